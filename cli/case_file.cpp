@@ -1179,12 +1179,7 @@ CaseFile read_case(const toml::table& root, const Units& units) {
         cf.segment.pipe = cf.segments.front().pipe;
     }
     check_equation("method.equation", cf.segment.method, cf.segment.thermal);
-    if (properties) {
-        const Section s(*properties, "properties", reading);
-        read_properties(s, cf.segment.properties);
-        if (cf.segment.properties.model == app::PropertyModel::Tables && !cf.segment.fittings.empty())
-            fail(s.key("model"), "a pipe with fittings runs on flashes: \"tables\" is for plain pipes");
-    }
+    if (properties) read_properties(Section(*properties, "properties", reading), cf.segment.properties);
     if (relief) {
         rc.segment = cf.segment;
         cf.relief = rc;

@@ -22,6 +22,7 @@
 #include "refhost/kernel/kernel_api.h"
 #include "refhost/thermo/limits.h"
 #include "relief/equivalent_length.h"
+#include "relief_line/relief_pipe.h"
 #include "state/shared_state.h"
 #include "state/units.h"
 
@@ -269,6 +270,30 @@ std::string abandon_reason(const std::vector<std::string>& messages) {
         if (l.find("HOLDS NO PROPERTY TABLE.") != std::string::npos) return "the saved table: " + l;
     }
     return "the engine gave the tables up";
+}
+
+// The grid of a table kept in host workspace; empty when the handle names no live table block.
+PropertyGrid saved_table_grid(int64_t handle) {
+    PropertyGrid g;
+    if (handle < 1 || kernel::block_kind(handle) != pip::kSavedTableKind) return g;
+    const PIP_WORD* w = kernel::plex_word(KRN_LOCATM(&handle));
+    if (!w) return g;
+    const int64_t nt = w[0].i, np = w[1].i;
+    if (nt < 1 || nt > kMaxTableTemperatures || np < 1 || np > kMaxTablePressures) return g;
+    for (int64_t j = 0; j < nt; ++j) g.temperatures.push_back(w[3 + j].r);
+    for (int64_t i = 0; i < np; ++i) g.pressures.push_back(w[3 + nt + i].r);
+    return g;
+}
+
+// The range a grid spans (an empty grid spans nothing).
+struct GridBounds {
+    double tlo = 0.0, thi = 0.0, plo = 0.0, phi = 0.0;   // K, Pa
+};
+GridBounds bounds(const PropertyGrid& g) {
+    if (g.pressures.empty() || g.temperatures.empty()) return {};
+    const auto [tlo, thi] = std::minmax_element(g.temperatures.begin(), g.temperatures.end());
+    const auto [plo, phi] = std::minmax_element(g.pressures.begin(), g.pressures.end());
+    return {*tlo, *thi, *plo, *phi};
 }
 
 PropertyOutcome property_outcome(const PropertyOptions& po, int64_t ktbws, const std::vector<std::string>& messages) {
@@ -562,11 +587,11 @@ Result<SegmentResult> run_segment(const SegmentCase& c) {
     const bool reload = tables && po.saved_table.has_value();
     PropertyGrid grid;
     if (tables && !reload) grid = po.grid ? *po.grid : automatic_grid(c);
-    // A pipe with fittings runs through the relief-line entry, whose tables this interface does not
-    // manage: it runs on flashes.
-    int64_t ktable = !tables || !c.fittings.empty() ? 0
-                     : reload                       ? int64_t{pip::TABLE_RELOAD}
-                                                    : int64_t{pip::TABLE_BUILD};
+    // The same request reaches the relief-line entry of a pipe with fittings as its table state
+    // (build, or reuse a saved table), with the entry's management of the table on.
+    int64_t ktable = !tables ? 0 : reload ? int64_t{pip::TABLE_RELOAD} : int64_t{pip::TABLE_BUILD};
+    static_assert(int64_t{pip::TABLE_BUILD} == int64_t{pip::TABLE_STATE_BUILD} &&
+                  int64_t{pip::TABLE_RELOAD} == int64_t{pip::TABLE_STATE_REUSE});
     int64_t ktbws = reload ? *po.saved_table : 0;
     int64_t ntp = static_cast<int64_t>(grid.pressures.size()), ntt = static_cast<int64_t>(grid.temperatures.size());
     std::vector<double> tbpres(std::max(grid.pressures.size(), kBlock), 0.0);
@@ -602,6 +627,11 @@ Result<SegmentResult> run_segment(const SegmentCase& c) {
     // An interrupt the application raised before the run is the engine's to honour: it is left
     // raised.
     kernel::reset_repeat_counts();
+    // A pipe with fittings on tables: the range of its tables, and whether the known end lies
+    // inside it.
+    const PropertyGrid table_grid = reload && !c.fittings.empty() ? saved_table_grid(ktbws) : grid;
+    const GridBounds rg = bounds(table_grid);
+    bool known_inside = true;
     {
         GlobalWordHold level(pip::host::MSGLEVEL, c.method.message_level);
         ProfileExtensionHold extension(npoints > 0 ? extra(pip::PRX_POSITION) : nullptr, nprofile,
@@ -621,16 +651,24 @@ Result<SegmentResult> run_segment(const SegmentCase& c) {
             g(pip::RG_ROUGH) = rough;
             (inlet_known ? svout : svin)[static_cast<size_t>(nc + sv::TEMP - 1)] = tcalc;
             PIP_PRSCMN[12].i = ksonic;  // the sonic-velocity option of the relief-line entry
-            double incl = angle, d_adjacent = rmiss, range[4] = {0.0, 0.0, 0.0, 0.0};
+            double incl = angle, d_adjacent = rmiss;
             double margins[4] = {0.1, 0.2, 0.1, 0.2};
-            int64_t zero = 0, kgrid = 0, kwctl[2] = {imiss, imiss}, slice = static_cast<int64_t>(kBlock / 2);
+            // Tables: the entry's own management with the grid given (no range learnt from
+            // earlier calls); its range is the grid's, of the saved table when one is reused,
+            // and the entry uses the table only while the known end lies inside it.
+            int64_t zero = 0, kwctl[2] = {imiss, imiss}, slice = static_cast<int64_t>(kBlock / 2);
+            int64_t ktbmgt = tables ? 1 : 0, kgrid = tables ? 1 : 0;
+            double range[4] = {rg.tlo, rg.thi, rg.plo, rg.phi};
+            known_inside = known->temperature() >= rg.tlo && known->temperature() <= rg.thi &&
+                           known->pressure() >= rg.plo && known->pressure() <= rg.phi;
             int64_t dpmkeys[4] = {dpmkey, dpmkey, dpmkey, dpmkey}, hldkeys[4] = {hldkey, hldkey, hldkey, hldkey};
             PIP_PRSPIP(&hctx, kdgrec, pw(W3), pw(W4), pw(W5), kopset, svin.data(), svout.data(), &ktherm, &nphase,
                        &kphase, &maxit, &fltol, &desc1, &desc2, &desc3, v.fittings.data(), &v.count_switch,
                        v.geometry.data(), pw(W46), &incl, &nsvec, &ierr, &d_adjacent, &d_adjacent, &zero, &zero,
-                       &range[0], &range[1], &range[2], &range[3], &ktbws, &zero, &ktable, &ntt, &ntp, dpmkeys,
+                       &range[0], &range[1], &range[2], &range[3], &ktbws, &ktbmgt, &ktable, &ntt, &ntp, dpmkeys,
                        hldkeys, &kreprt, sw(4), &slice, sw(5), &slice, kwctl, &margins[0], &margins[1], &margins[2],
-                       &margins[3], &dxini, &stpmax, &odetol, &odeopt, &kgrid, sw(0), sw(1), &idir, &qadd, &npoints,
+                       &margins[3], &dxini, &stpmax, &odetol, &odeopt, &kgrid, tbtemp.data(), tbpres.data(), &idir, &qadd,
+                       &npoints,
                        prof(0), prof(1), prof(2), prof(3), prof(4), prof(5), prof(6), prof(7), prof(8), prof(9),
                        prof(10), prof(11), prof(12), prof(13), prof(14), prof(15), prof(16), &ceros, &lreslt, &effcy,
                        &kmeth, &dptol, &kstore, result, pw(W77), pw(W77 + 1), pw(W77 + 2), pw(W77 + 3), pw(W77 + 4),
@@ -794,7 +832,17 @@ Result<SegmentResult> run_segment(const SegmentCase& c) {
         ktbws = 0;
     }
     r.properties = property_outcome(po, ktbws, r.messages);
-    if (tables && !c.fittings.empty()) r.properties.abandoned = "a pipe with fittings runs on flashes";
+    if (tables && !c.fittings.empty() && !r.properties.tables && !known_inside) {
+        if (table_grid.pressures.empty())
+            r.properties.abandoned = "no saved table was given (host workspace holds no table under " +
+                                     std::to_string(*po.saved_table) + ")";
+        else
+            r.properties.abandoned = "the known end, " + number(known->pressure() / 1e5) + " bar and " +
+                                     number(known->temperature()) + " K, lies outside the tables' range (" +
+                                     number(rg.plo / 1e5) + " to " + number(rg.phi / 1e5) + " bar, " +
+                                     number(rg.tlo) + " to " + number(rg.thi) +
+                                     " K), and a pipe with fittings uses its tables only inside it";
+    }
 
     r.status_cell = kdgrec[4];
     r.status = error_text(ierr);

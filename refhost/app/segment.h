@@ -152,7 +152,10 @@ int profile_points(const MethodOptions& m);
 // where a later run of the same fluid can reload it instead of building it again. For a pure
 // fluid with the energy balance the grid follows the saturation curve, and the engine's
 // single-component model places every point on its side of the curve: a boiling or condensing
-// fluid stays at its saturation temperature while the enthalpy changes the split.
+// fluid stays at its saturation temperature while the enthalpy changes the split. A pipe with
+// fittings runs through the relief-line entry, which builds (or reuses) its table on the same
+// grid but uses it only while the known end lies inside the grid's range; otherwise every point
+// is flashed (PropertyOutcome::abandoned says so).
 enum class PropertyModel { Rigorous, Tables };
 
 inline constexpr int kMaxTablePressures = 15;

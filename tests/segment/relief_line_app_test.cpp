@@ -11,6 +11,7 @@
 #include "refhost/app/fittings.h"
 #include "refhost/app/relief.h"
 #include "refhost/app/segment.h"
+#include "refhost/services/services.h"
 
 namespace {
 
@@ -163,6 +164,57 @@ TEST(ReliefLines, DischargeLineBackPressure) {
     bad = c;
     bad.set_pressure = 0.5e5;
     EXPECT_FALSE(run_relief_line(bad).ok());
+}
+
+// A discharge line on property tables: the built-up back pressure of the flashes; the table kept
+// and reused by the next call without its grid flashes; a grid that leaves out the known end is
+// not used (the relief-line entry uses a table only around its known end), and says so.
+TEST(ReliefLines, DischargeLineOnTables) {
+    ReliefLineCase c = nitrogen_relief(ReliefLineKind::Discharge);
+    c.segment.fittings.list = {{.kind = FittingKind::Elbow, .count = 6}, {.kind = FittingKind::Exit}};
+    struct Outcome {
+        ReliefLineResult r;
+        int64_t flashes = 0;
+    };
+    auto run = [](const ReliefLineCase& k) {
+        refhost::services::reset_flash_timing();
+        auto r = run_relief_line(k);
+        Outcome o;
+        o.flashes = refhost::services::flash_timing().calls;
+        EXPECT_TRUE(r.ok()) << r.error();
+        if (!r.ok()) return o;
+        EXPECT_EQ(r->segment.ierr, 0) << r->segment.status;
+        o.r = *r;
+        return o;
+    };
+    const Outcome rigorous = run(c);
+    ReliefLineCase tables = c;
+    tables.segment.properties.model = PropertyModel::Tables;
+    tables.segment.properties.keep_table = true;
+    const Outcome built = run(tables);
+    const PropertyOutcome& p = built.r.segment.properties;
+    ASSERT_TRUE(p.tables) << p.abandoned;
+    EXPECT_EQ(p.grid.pressures.size(), 15u);
+    EXPECT_NEAR(built.r.pressure_change, rigorous.r.pressure_change, 0.005 * rigorous.r.pressure_change);
+    ASSERT_GT(p.saved_table, 0);
+
+    tables.segment.properties.keep_table = false;
+    tables.segment.properties.saved_table = p.saved_table;
+    const Outcome reused = run(tables);
+    EXPECT_TRUE(reused.r.segment.properties.reloaded) << reused.r.segment.properties.abandoned;
+    EXPECT_EQ(reused.r.pressure_change, built.r.pressure_change);
+    EXPECT_EQ(built.flashes - reused.flashes, static_cast<int64_t>(15 * p.grid.temperatures.size()));
+    EXPECT_TRUE(release_table(p.saved_table));
+    EXPECT_EQ(run(tables).r.segment.properties.abandoned.rfind("no saved table was given", 0), 0u);
+
+    tables.segment.properties.saved_table.reset();
+    tables.segment.properties.grid = PropertyGrid{{3e5, 6e5, 10e5}, {250.0, 300.0}};
+    const Outcome outside = run(tables);
+    EXPECT_FALSE(outside.r.segment.properties.tables);
+    EXPECT_NE(outside.r.segment.properties.abandoned.find("lies outside the tables' range (3 to 10 bar, 250 to 300 K)"),
+              std::string::npos)
+        << outside.r.segment.properties.abandoned;
+    EXPECT_EQ(outside.r.pressure_change, rigorous.r.pressure_change);
 }
 
 }  // namespace
