@@ -107,6 +107,44 @@ std::vector<std::string> properties_lines(const app::PropertyOptions& asked, con
                        celsius(g.temperatures.front()) + " to " + celsius(g.temperatures.back())};
 }
 
+// The property model of every segment of a line: once when they all ran alike; otherwise each
+// run of consecutive segments that ran alike ("segments 2 to 12: ..."), with the tables' grid
+// once when every segment on tables has the same. Segments not calculated are left out.
+std::vector<std::string> line_properties_lines(const app::PropertyOptions& asked, const app::PipelineResult& l) {
+    struct Run {
+        size_t first = 0, last = 0;
+        std::vector<std::string> lines;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < l.segments.size(); ++i) {
+        if (!l.segments[i].calculated) continue;
+        std::vector<std::string> d = properties_lines(asked, l.segments[i].result.properties);
+        if (!runs.empty() && runs.back().last + 1 == i && runs.back().lines == d) runs.back().last = i;
+        else runs.push_back({i, i, std::move(d)});
+    }
+    if (runs.empty())
+        return {asked.model == app::PropertyModel::Rigorous ? "a flash at every point"
+                                                            : "tables asked for; no segment was calculated"};
+    if (runs.size() == 1 && runs[0].first == 0 && runs[0].last + 1 == l.segments.size()) return runs[0].lines;
+    // The second line of a description is the grid of its tables.
+    std::optional<std::string> grid;
+    bool same_grid = true;
+    for (const Run& r : runs) {
+        if (r.lines.size() < 2) continue;
+        if (grid && *grid != r.lines[1]) same_grid = false;
+        grid = r.lines[1];
+    }
+    std::vector<std::string> out;
+    for (const Run& r : runs) {
+        const std::string which = r.first == r.last ? f("segment %zu: ", r.first + 1)
+                                                    : f("segments %zu to %zu: ", r.first + 1, r.last + 1);
+        out.push_back(which + r.lines[0]);
+        if (r.lines.size() > 1 && !same_grid) out.push_back("  " + r.lines[1]);
+    }
+    if (grid && same_grid) out.push_back(*grid + " (the grid of every segment on tables)");
+    return out;
+}
+
 // Rows of the short profile table: every point when there are few, else kProfileRows points
 // evenly spread over the profile, both ends included.
 constexpr size_t kProfileRows = 11;
@@ -589,7 +627,7 @@ std::string text_report(std::string_view path, const CaseFile& c, const Calculat
              (s.method.integrator == app::Integrator::Hamming ? "Hamming integrator" : "host ODE solver") + "; " +
              correlations);
     }
-    const std::vector<std::string> props = properties_lines(s.properties, r.properties);
+    const std::vector<std::string> props = line_properties_lines(s.properties, l);
     for (size_t i = 0; i < props.size(); ++i) line((i == 0 ? "Properties  " : "            ") + props[i]);
     if (c.atmospheric_pressure)
         line(f("Units       gauge pressures above an atmosphere of %.3f kPa", *c.atmospheric_pressure / 1e3));

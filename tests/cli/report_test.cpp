@@ -78,6 +78,51 @@ TEST(Report, PropertiesLineSaysWhichModelRan) {
     EXPECT_TRUE(p["reloaded"].boolean());
 }
 
+// A line whose segments ran differently: each run of alike segments, the common grid once; a
+// segment not reached is left out.
+TEST(Report, PropertiesLineOfALineSaysWhatRanOnEverySegment) {
+    CaseFile c = a_case();
+    c.layout = Layout::Segments;
+    c.segment.properties.model = app::PropertyModel::Tables;
+    app::SegmentResult built = a_result();
+    built.properties.tables = true;
+    built.properties.grid = {{5e5, 10.5e5}, {425.0, 455.15}};
+    app::SegmentResult reloaded = built;
+    reloaded.properties.reloaded = true;
+    app::SegmentResult flashed = a_result();
+    flashed.properties.abandoned = "a flash failed while the table was built";
+    auto properties = [&](const std::vector<app::SegmentResult>& segments, size_t reached) {
+        Calculation k = of(c, segments[0]);
+        for (size_t i = 1; i < segments.size(); ++i) {
+            k.line.segments.push_back(k.line.segments[0]);
+            k.line.segments.back().result = segments[i];
+            k.line.segments.back().calculated = i < reached;
+        }
+        const std::string t = text_report("case.toml", c, k);
+        const size_t at = t.find("Properties  ");
+        return at == std::string::npos ? std::string() : t.substr(at, t.find("\n\n", at) - at);
+    };
+    const std::string grid = "2 pressures 5 to 10.5 bar x 2 temperatures 151.85 degC to 182.00 degC";
+    EXPECT_EQ(properties({built, built}, 2), "Properties  tables built by flashes on a grid\n            " + grid);
+    EXPECT_EQ(properties({built, reloaded, reloaded}, 3),
+              "Properties  segment 1: tables built by flashes on a grid\n"
+              "            segments 2 to 3: tables reloaded from host workspace\n"
+              "            " + grid + " (the grid of every segment on tables)");
+    EXPECT_EQ(properties({built, flashed, built, built}, 3),
+              "Properties  segment 1: tables built by flashes on a grid\n"
+              "            segment 2: a flash at every point: the tables were given up (a flash failed while the "
+              "table was built)\n"
+              "            segment 3: tables built by flashes on a grid\n"
+              "            " + grid + " (the grid of every segment on tables)");
+    app::SegmentResult other = built;
+    other.properties.grid.pressures[0] = 6e5;
+    EXPECT_EQ(properties({built, other}, 2),
+              "Properties  segment 1: tables built by flashes on a grid\n"
+              "              " + grid + "\n"
+              "            segment 2: tables built by flashes on a grid\n"
+              "              2 pressures 6 to 10.5 bar x 2 temperatures 151.85 degC to 182.00 degC");
+}
+
 TEST(Report, JsonReadsBackToTheSameValues) {
     const CaseFile c = a_case();
     const app::SegmentResult r = a_result();
