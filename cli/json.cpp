@@ -48,12 +48,15 @@ void end_object(JsonSink& j, const app::EndResult& e, bool stored) {
     j.end_object();
 }
 
-void drops(JsonSink& j, double friction, double elevation, double acceleration, double total) {
+// The parts of a pressure drop, their sum (total) and the calculated drop, the difference of the
+// end pressures.
+void drops(JsonSink& j, double friction, double elevation, double acceleration, double total, double calculated) {
     j.key("pressure_drop").begin_object();
     j.key("friction").value(friction);
     j.key("elevation").value(elevation);
     j.key("acceleration").value(acceleration);
     j.key("total").value(total);
+    j.key("calculated").value(calculated);
     j.end_object();
 }
 
@@ -253,7 +256,7 @@ void case_object(JsonSink& j, std::string_view path, const CaseFile& c) {
     j.end_object();
 }
 
-void choke_object(JsonSink& j, const std::optional<app::ChokePoint>& choke, double start) {
+void choke_object(JsonSink& j, const std::optional<app::ChokePoint>& choke, double start, double inlet_pressure) {
     j.key("choke");
     if (!choke) {
         j.null();
@@ -275,7 +278,8 @@ void choke_object(JsonSink& j, const std::optional<app::ChokePoint>& choke, doub
     j.key("reynolds").value(k.reynolds);
     j.key("liquid_volume_fraction").value(k.liquid_fraction);
     j.key("vapour_volume_fraction").value(k.gas_fraction);
-    drops(j, k.dp_friction, k.dp_elevation, k.dp_acceleration, k.dp_total);
+    drops(j, k.dp_friction, k.dp_elevation, k.dp_acceleration, k.dp_total,
+          std::isfinite(k.dp_total) ? inlet_pressure - k.pressure : std::numeric_limits<double>::quiet_NaN());
     j.end_object();
 }
 
@@ -381,7 +385,11 @@ void write_json_report(JsonSink& j, std::string_view path, const CaseFile& c, co
     end_object(j, l.outlet, l.ok() || (l.segments.back().calculated && l.segments.back().result.stored));
 
     j.key("totals").begin_object();
-    drops(j, l.dp_friction, l.dp_elevation, l.dp_acceleration, l.dp_total);
+    const DropCheck check = drop_check(c, l);
+    drops(j, l.dp_friction, l.dp_elevation, l.dp_acceleration, l.dp_total, check.calculated);
+    j.key("parts_note");
+    if (check.note.empty()) j.null();
+    else j.value(check.note);
     j.key("heat_duty").value(l.heat_duty);
     optional(j, "liquid_volume", l.liquid_volume);
     extreme_object(j, "max_velocity", l.max_velocity);
@@ -424,13 +432,15 @@ void write_json_report(JsonSink& j, std::string_view path, const CaseFile& c, co
         end_object(j, s.calculated ? r.inlet : l.inlet, s.calculated && r.stored);
         j.key("outlet");
         end_object(j, s.calculated ? r.outlet : l.outlet, s.calculated && r.stored);
-        drops(j, r.dp_friction, r.dp_elevation, r.dp_acceleration, r.dp_total);
+        const bool stored = s.calculated && r.stored;
+        drops(j, r.dp_friction, r.dp_elevation, r.dp_acceleration, r.dp_total,
+              stored ? r.inlet.pressure - r.outlet.pressure : std::numeric_limits<double>::quiet_NaN());
         j.key("holdup").value(r.holdup);
         optional(j, "liquid_volume", r.liquid_volume);
         j.key("heat_duty").value(s.heat_duty);
         optional(j, "equivalent_length", r.equivalent_length);
         optional(j, "stopped_at", r.stopped_at);
-        choke_object(j, r.choke, s.start);
+        choke_object(j, r.choke, s.start, r.inlet.pressure);
         j.key("profile_truncated").value(r.profile_truncated);
         properties_object(j, c.segment.properties, r.properties);
         j.end_object();

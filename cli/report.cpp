@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <numbers>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -350,14 +351,18 @@ void ends_table(std::string& out, const app::EndResult& in, const app::EndResult
     line("");
 }
 
-void pressure_drop_table(std::string& out, double friction, double elevation, double acceleration, double total) {
-    auto line = [&](const std::string& l) { out += l + "\n"; };
+// The parts of the pressure drop, their sum, and the calculated drop beside it.
+void pressure_drop_table(std::string& out, const CaseFile& c, const app::PipelineResult& l) {
+    auto line = [&](const std::string& s) { out += s + "\n"; };
     line(f("  %-28s %12s %12s", "Pressure drop (loss > 0)", "bar", "kPa"));
     auto dp = [&](const char* name, double v) { line(f("  %-28s %12.5f %12.3f", name, v / kBar, v / 1e3)); };
-    dp("Friction", friction);
-    dp("Elevation", elevation);
-    dp("Acceleration", acceleration);
-    dp("Total", total);
+    dp("Friction", l.dp_friction);
+    dp("Elevation", l.dp_elevation);
+    dp("Acceleration", l.dp_acceleration);
+    dp("Total (sum of the parts)", l.dp_total);
+    const DropCheck check = drop_check(c, l);
+    dp("Inlet less outlet pressure", check.calculated);
+    if (!check.note.empty()) line("  " + check.note);
     line("");
 }
 
@@ -500,6 +505,33 @@ void segment_table(std::string& out, const app::PipelineResult& l) {
 
 }  // namespace
 
+DropCheck drop_check(const CaseFile& c, const app::PipelineResult& l) {
+    DropCheck d;
+    d.calculated = l.ok() ? l.inlet.pressure - l.outlet.pressure : NAN;
+    const double sum = l.dp_total, off = sum - d.calculated;
+    if (!std::isfinite(off) || std::fabs(off) <= std::max(kPartsTolerance * std::fabs(d.calculated), 1.0)) return d;
+    d.note = f("The parts add up to %.5f bar, %.2f %% %s than the calculated drop of %.5f bar (the difference of the "
+               "end pressures)",
+               sum / kBar, 100.0 * std::fabs(off) / std::fabs(d.calculated), off > 0.0 ? "more" : "less",
+               d.calculated / kBar);
+    // The host ODE solver's parts are sums over its profile points (the state interpolated within
+    // its steps), so that a long step leaves a coarse split; the outlet pressure is the solver's.
+    std::set<int> points;
+    for (const app::SegmentCase& s : app::segment_cases(c.line()))
+        if (!s.method.equation && s.method.integrator == app::Integrator::HostOde)
+            points.insert(app::profile_points(s.method));
+    if (points.empty()) {
+        d.note += ".";
+        return d;
+    }
+    const bool one = l.segments.size() == 1;
+    d.note += ": the engine sums them over " +
+              (points.size() == 1 ? f("the %d profile points of ", *points.begin()) + (one ? "the segment" : "each segment")
+                                  : std::string("each segment's profile points")) +
+              ", and more profile points (method.profile_points) make the split finer.";
+    return d;
+}
+
 std::vector<std::string> plain_messages(const app::SegmentResult& r) {
     std::vector<std::string> out;
     for (const app::EngineMessage& m : r.reports) out.push_back(sentence(m, r));
@@ -640,7 +672,7 @@ std::string text_report(std::string_view path, const CaseFile& c, const Calculat
     ends_table(out, l.inlet, l.outlet, l.known_end, single ? r.stored : stored);
 
     if (single ? r.stored : stored) {
-        pressure_drop_table(out, l.dp_friction, l.dp_elevation, l.dp_acceleration, l.dp_total);
+        pressure_drop_table(out, c, l);
         if (single && std::isfinite(r.holdup)) line(f("  %-40s %.4f", "Liquid holdup at the calculated end", r.holdup));
         if (l.liquid_volume) line(f("  %-40s %.4g m3", single ? "Liquid volume in the segment" : "Liquid volume in the line",
                                     *l.liquid_volume));

@@ -54,6 +54,17 @@ void write_json_report(JsonSink& sink, std::string_view path, const CaseFile& c,
 // a choke.
 std::string profile_csv(const Calculation& k);
 
+// The calculated pressure drop of a line, the difference of its end pressures (Pa; NaN when the
+// line was not calculated to its end), beside the sum of the parts that the engine adds up along
+// each segment; note is the plain sentence that says so when the two differ by more than
+// kPartsTolerance of the drop (and 1 Pa), empty otherwise.
+inline constexpr double kPartsTolerance = 0.005;
+struct DropCheck {
+    double calculated = 0.0;
+    std::string note;
+};
+DropCheck drop_check(const CaseFile& c, const refhost::app::PipelineResult& l);
+
 // Each message of the engine for one segment as one plain sentence, SI, where the program can
 // say what happened (the message's own words otherwise).
 std::vector<std::string> plain_messages(const refhost::app::SegmentResult& r);

@@ -886,5 +886,57 @@ TEST_F(CliTest, ReportAndJsonSayWhichPropertyModelRan) {
 
 }
 
+// The parts of the pressure drop beside the calculated drop, the difference of the end pressures.
+// On the 100-mile gas line near its capacity the host ODE solver's five profile points split the
+// drop coarsely (the parts add up to some 3.5 % more than the drop), which the report says, with
+// what to do; 41 points bring the sum within 0.5 % of the same drop. A 1 km line adds up with
+// five points.
+TEST_F(CliTest, PartsOfTheDropBesideTheCalculatedDrop) {
+    const std::string long_line = read_text(example("gas_line_below_capacity.toml").string());
+    struct Case {
+        std::string name, text;
+        bool note;
+    };
+    const Case cases[] = {
+        {"five_points", with(long_line, "profile_points = 41", "profile_points = 5"), true},
+        {"41_points", long_line, false},
+        {"short_line", with(with(long_line, "profile_points = 41", "profile_points = 5"), "\"100 mi\"", "\"1 km\""), false},
+    };
+    double drop_of_long_line = 0.0, off_with_five = 0.0;
+    for (const Case& k : cases) {
+        const std::string json = path(k.name + ".json");
+        const ProgramRun r = run({"run", write(k.name + ".toml", k.text), "--json", json});
+        ASSERT_EQ(r.status, kExitOk) << k.name << r.err;
+        const JsonValue d = read_json(read_text(json));
+        const JsonValue& dp = d["totals"]["pressure_drop"];
+        const double calculated = dp["calculated"].number(), sum = dp["total"].number();
+        EXPECT_EQ(calculated, d["inlet"]["pressure"].number() - d["outlet"]["pressure"].number()) << k.name;
+        EXPECT_EQ(d["segments"].array()[0]["pressure_drop"]["calculated"].number(), calculated) << k.name;
+        const double off = std::fabs(sum - calculated) / calculated;
+        EXPECT_EQ(off > 0.005, k.note) << k.name << " " << off;
+        EXPECT_EQ(d["totals"]["parts_note"].is_null(), !k.note) << k.name;
+        const size_t at = r.out.find("  Inlet less outlet pressure ");
+        ASSERT_NE(at, std::string::npos) << k.name;
+        const bool said = r.out.find("more profile points (method.profile_points) make the split finer.") != std::string::npos;
+        EXPECT_EQ(said, k.note) << k.name;
+        if (k.name == "five_points") {
+            drop_of_long_line = calculated;
+            off_with_five = off;
+            EXPECT_NE(r.out.find("  The parts add up to " + fmt("%.5f", sum / 1e5) + " bar, " +
+                                 fmt("%.2f", 100.0 * off) + " % more than the calculated drop of " +
+                                 fmt("%.5f", calculated / 1e5) +
+                                 " bar (the difference of the end pressures): the engine sums them over the 5 profile "
+                                 "points of the segment"),
+                      std::string::npos)
+                << r.out;
+        }
+        if (k.name == "41_points") {
+            // The outlet pressure does not depend on the profile points; the split does.
+            EXPECT_NEAR(calculated, drop_of_long_line, 1e-9 * calculated);
+            EXPECT_LT(off, off_with_five / 5.0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pipeseg::cli::testing
