@@ -432,6 +432,24 @@ void read_fluid(const Section& s, app::SegmentFluid& f) {
     }
 }
 
+// The reference conditions of a standard volume flow as the case states them (standard_temperature,
+// standard_pressure), over those of its unit; true when the case states either.
+bool read_reference_conditions(const Section& s, FlowInput& f) {
+    namespace th = refhost::thermo;
+    const std::optional<Quantity> rt = s.quantity("standard_temperature", Kind::Temperature, "15 degC");
+    if (rt) {
+        within(s, "standard_temperature", *rt, th::kTemperatureMin, th::kTemperatureMax, "K",
+               "the range of the thermodynamics");
+        f.reference_temperature = rt->si;
+    }
+    const std::optional<Quantity> rp = s.quantity("standard_pressure", Kind::Pressure, "1.01325 bar");
+    if (rp) {
+        within(s, "standard_pressure", *rp, th::kPressureMin, th::kPressureMax, "Pa", "the range of the thermodynamics");
+        f.reference_pressure = rp->si;
+    }
+    return rt || rp;
+}
+
 // The known end; a flow given as a volume is converted once the fluid is known (convert_flow).
 void read_known(const Section& s, CaseFile& cf) {
     app::KnownState& k = cf.segment.known;
@@ -469,6 +487,11 @@ void read_known(const Section& s, CaseFile& cf) {
         within(s, "outlet_pressure", q, th::kPressureMin, th::kPressureMax, "Pa", "the range of the thermodynamics");
         cf.outlet_pressure = q.si;
         cf.flow.form = FlowForm::Solved;
+        // The flow found is also a standard volume flow at these conditions (by default those of
+        // standard cubic metres).
+        cf.flow.reference_temperature = kStandardTemperature;
+        cf.flow.reference_pressure = kStandardPressure;
+        cf.flow.reference_stated = read_reference_conditions(s, cf.flow);
         k.flow = 1.0;   // replaced by the solve
         k.basis = app::FlowBasis::Mass;
         return;
@@ -485,18 +508,18 @@ void read_known(const Section& s, CaseFile& cf) {
         at_most(s, "mass_flow", q, kMaxMassFlow, "kg/s");
         k.flow = q.si;
         k.basis = app::FlowBasis::Mass;
-        cf.flow = {FlowForm::Mass, q.shown, 0.0, 0.0, 0.0, 0.0};
+        cf.flow = {FlowForm::Mass, q.shown};
     } else if (key == "molar_flow") {
         const Quantity q = *s.quantity("molar_flow", Kind::MolarFlow, "8 kmol/s");
         positive(s, "molar_flow", q);
         at_most(s, "molar_flow", q, kMaxMolarFlow, "kmol/s");
         k.flow = q.si;
         k.basis = app::FlowBasis::Molar;
-        cf.flow = {FlowForm::Molar, q.shown, 0.0, 0.0, 0.0, 0.0};
+        cf.flow = {FlowForm::Molar, q.shown};
     } else if (key == "volume_flow") {
         const Quantity q = *s.quantity("volume_flow", Kind::VolumeFlow, "500 m3/h");
         positive(s, "volume_flow", q);
-        cf.flow = {FlowForm::Volume, q.shown, q.si, 0.0, 0.0, 0.0};
+        cf.flow = {FlowForm::Volume, q.shown, q.si};
     } else {
         const toml::node* n = s.get("standard_volume_flow");
         const auto* text = n->as_string();
@@ -508,17 +531,8 @@ void read_known(const Section& s, CaseFile& cf) {
         if (!(c.value->volume_flow > 0.0))
             fail(s.key("standard_volume_flow"), "must be positive (got " + text->get() + ")");
         cf.flow = {FlowForm::StandardVolume, text->get(), c.value->volume_flow, c.value->reference_temperature,
-                   c.value->reference_pressure, 0.0};
-        if (std::optional<Quantity> rt = s.quantity("standard_temperature", Kind::Temperature, "15 degC")) {
-            within(s, "standard_temperature", *rt, th::kTemperatureMin, th::kTemperatureMax, "K",
-                   "the range of the thermodynamics");
-            cf.flow.reference_temperature = rt->si;
-        }
-        if (std::optional<Quantity> rp = s.quantity("standard_pressure", Kind::Pressure, "1.01325 bar")) {
-            within(s, "standard_pressure", *rp, th::kPressureMin, th::kPressureMax, "Pa",
-                   "the range of the thermodynamics");
-            cf.flow.reference_pressure = rp->si;
-        }
+                   c.value->reference_pressure};
+        read_reference_conditions(s, cf.flow);
     }
 }
 
@@ -535,15 +549,12 @@ void convert_flow(CaseFile& cf) {
                                                        std::span<const double>(c.fluid.mole_fractions),
                                                        std::span<const app::InteractionParameter>(c.fluid.interactions));
     if (!fluid) fail("fluid", fluid.error());
-    app::FlashSettings settings = app::flash_settings(c);
-    double t = c.known.temperature, p = c.known.pressure;
-    if (f.form == FlowForm::StandardVolume) {
-        settings.nphase = 1;   // the whole fluid as a gas
-        settings.kphase = 1;
-        t = f.reference_temperature;
-        p = f.reference_pressure;
-    }
-    app::Result<app::Stream> s = app::Stream::at_tp(*fluid, 1.0, app::FlowBasis::Mass, t, p, settings);
+    const bool standard = f.form == FlowForm::StandardVolume;
+    const double t = standard ? f.reference_temperature : c.known.temperature;
+    const double p = standard ? f.reference_pressure : c.known.pressure;
+    app::Result<app::Stream> s = standard ? gas_at_reference(c, t, p)
+                                          : app::Stream::at_tp(*fluid, 1.0, app::FlowBasis::Mass, t, p,
+                                                               app::flash_settings(c));
     if (!s || !(s->density() > 0.0))
         fail(key, "cannot be converted to a mass flow: the fluid cannot be flashed at " + g(p) + " Pa and " + g(t) +
                       " K" + (s ? std::string() : ": " + s.error()));
@@ -562,6 +573,22 @@ void convert_flow(CaseFile& cf) {
             fail(key, "must be at most " + g(kMaxMolarFlow) + " kmol/s as a molar flow (got " + f.shown + ")");
     }
 }
+
+}  // namespace
+
+app::Result<app::Stream> gas_at_reference(const app::SegmentCase& c, double t, double p) {
+    std::vector<std::string> names(c.fluid.components);
+    app::Result<app::Fluid> fluid = app::Fluid::define(std::span<const std::string>(names),
+                                                       std::span<const double>(c.fluid.mole_fractions),
+                                                       std::span<const app::InteractionParameter>(c.fluid.interactions));
+    if (!fluid) return fluid.status();
+    app::FlashSettings settings = app::flash_settings(c);
+    settings.nphase = 1;   // the whole fluid as a gas
+    settings.kphase = 1;
+    return app::Stream::at_tp(*fluid, 1.0, app::FlowBasis::Mass, t, p, settings);
+}
+
+namespace {
 
 // The inside diameter, an inner pipe, the roughness and the efficiency of a pipe. With the
 // Hazen-Williams equation (METHOD) the efficiency is its coefficient C.

@@ -64,14 +64,26 @@ enum class FlowForm {
     Solved,           // none: outlet_pressure, the program finds the flow
 };
 
+// Reference conditions of standard cubic metres: 15 degC and 101.325 kPa.
+inline constexpr double kStandardTemperature = 288.15;   // K
+inline constexpr double kStandardPressure = 101325.0;    // Pa
+
 struct FlowInput {
     FlowForm form = FlowForm::Mass;
     std::string shown;                     // as written ("13 MSm3/d"); empty when solved
     double volume_flow = 0.0;              // m3/s (actual or standard)
-    double reference_temperature = 0.0;    // K, standard volume
-    double reference_pressure = 0.0;       // Pa
+    // K and Pa: of a standard volume flow; of a flow-rate solve, those of the standard volume
+    // flow it reports the flow found as (kStandardTemperature and kStandardPressure unless
+    // the case states them)
+    double reference_temperature = 0.0;
+    double reference_pressure = 0.0;
+    bool reference_stated = false;         // a flow-rate solve: standard_temperature or standard_pressure given
     double density = 0.0;                  // kg/m3 (volume) or kmol/m3 (standard) the flow was converted with
 };
+
+// The case's whole fluid as a gas (one phase, the vapour root) at temperature t and pressure p:
+// the state of its standard volume.
+refhost::app::Result<refhost::app::Stream> gas_at_reference(const refhost::app::SegmentCase& c, double t, double p);
 
 struct CaseFile {
     std::string title;                     // empty when the file has none

@@ -361,6 +361,17 @@ void write_json_report(JsonSink& j, std::string_view path, const CaseFile& c, co
         j.key("mass_flow").value(s.mass_flow);
         j.key("inlet_pressure").value(c.segment.known.pressure);
         j.key("outlet_pressure").value(*c.outlet_pressure);
+        // The flow found as a standard volume flow and its reference conditions (null when not
+        // reported: the fluid is no gas at the inlet and the case states no reference conditions).
+        j.key("standard_volume_flow");
+        if (k.standard_volume_flow) j.value(*k.standard_volume_flow);
+        else j.null();
+        for (const auto& [key, v] : {std::pair{"reference_temperature", c.flow.reference_temperature},
+                                     std::pair{"reference_pressure", c.flow.reference_pressure}}) {
+            j.key(key);
+            if (k.standard_volume_flow) j.value(v);
+            else j.null();
+        }
         j.key("calculations").value(static_cast<int64_t>(s.trials.size()));
         j.key("trials").begin_array();
         for (const app::FlowTrial& t : s.trials) {

@@ -52,6 +52,18 @@ std::string missing_end_results(const app::PipelineResult& line) {
 
 bool is_help(std::string_view a) { return a == "--help" || a == "-h" || a == "help"; }
 
+// The flow a solve found as a standard volume flow (the whole fluid as a gas at the reference
+// conditions), when the fluid is a gas at the inlet or the case states the reference
+// conditions; nothing when the solve found no flow or the gas cannot be flashed there.
+std::optional<double> solved_standard_volume_flow(const CaseFile& c, const Calculation& k) {
+    const FlowInput& f = c.flow;
+    if (!k.solve || k.solve->outcome != app::FlowSolveOutcome::Solved || !(k.solve->mass_flow > 0.0)) return {};
+    if (!f.reference_stated && !(k.line.inlet.vapour_fraction >= 1.0)) return {};
+    app::Result<app::Stream> gas = gas_at_reference(c.segment, f.reference_temperature, f.reference_pressure);
+    if (!gas || !(gas->density() > 0.0)) return {};
+    return k.solve->mass_flow / gas->density();
+}
+
 }  // namespace
 
 app::Result<Calculation> calculate(const CaseFile& c) {
@@ -68,6 +80,7 @@ app::Result<Calculation> calculate(const CaseFile& c) {
         if (!s) return s.status();
         if (s->line) k.line = *s->line;
         k.solve = std::move(*s);
+        k.standard_volume_flow = solved_standard_volume_flow(c, k);
         return k;
     }
     app::Result<app::PipelineResult> l = app::run_pipeline(c.line());

@@ -296,7 +296,16 @@ std::string regime_text(const app::EndResult& e, bool stored) {
     return stored ? std::string(app::regime_name(e.regime)) + " (" + std::to_string(e.regime) + ")" : std::string("n/a");
 }
 
-std::string flow_text(const CaseFile& c, const app::PipelineResult& l) {
+// A standard volume flow (m3/s) with its reference conditions: "12.9431 MSm3/d at 15.00 degC and
+// 101.325 kPa" (Sm3/d below a tenth of a million).
+std::string standard_flow_text(double volume_flow, const FlowInput& fl) {
+    const double per_day = volume_flow * 86400.0;
+    return (per_day >= 1e5 ? f("%.6g MSm3/d", per_day / 1e6) : f("%.6g Sm3/d", per_day)) + " at " +
+           celsius(fl.reference_temperature) + f(" and %.3f kPa", fl.reference_pressure / 1e3);
+}
+
+std::string flow_text(const CaseFile& c, const Calculation& k) {
+    const app::PipelineResult& l = k.line;
     const FlowInput& fl = c.flow;
     switch (fl.form) {
         case FlowForm::Mass: return f("mass flow %.6g kg/s", l.mass_flow);
@@ -307,7 +316,10 @@ std::string flow_text(const CaseFile& c, const app::PipelineResult& l) {
         case FlowForm::StandardVolume:
             return "standard volume flow " + fl.shown + " at " + celsius(fl.reference_temperature) +
                    f(" and %.3f kPa, mass flow %.6g kg/s", fl.reference_pressure / 1e3, l.mass_flow);
-        case FlowForm::Solved: return f("mass flow %.6g kg/s, found from the end pressures", l.mass_flow);
+        case FlowForm::Solved:
+            return f("mass flow %.6g kg/s", l.mass_flow) +
+                   (k.standard_volume_flow ? " (" + standard_flow_text(*k.standard_volume_flow, fl) + ")" : "") +
+                   ", found from the end pressures";
     }
     return "";
 }
@@ -463,13 +475,16 @@ void what_happened(std::string& out, const app::PipelineResult& l, const ReportO
 }
 
 // The trials of a flow-rate solve.
-void flow_solve_block(std::string& out, const CaseFile& c, const app::FlowSolveResult& s) {
+void flow_solve_block(std::string& out, const CaseFile& c, const Calculation& k) {
+    const app::FlowSolveResult& s = *k.solve;
     auto line = [&](const std::string& l) { out += l + "\n"; };
     const double pin = c.segment.known.pressure, pout = *c.outlet_pressure;
     line(f("Flow-rate solve: from %.4f bar at the inlet to %.4f bar at the outlet", pin / kBar, pout / kBar));
     switch (s.outcome) {
         case app::FlowSolveOutcome::Solved:
-            line(f("  found %.6g kg/s in %zu calculations of the line", s.mass_flow, s.trials.size()));
+            line(f("  found %.6g kg/s", s.mass_flow) +
+                 (k.standard_volume_flow ? ", " + standard_flow_text(*k.standard_volume_flow, c.flow) + "," : "") +
+                 f(" in %zu calculations of the line", s.trials.size()));
             break;
         default: line("  no flow found: " + s.message); break;
     }
@@ -579,7 +594,7 @@ std::string text_report(std::string_view path, const CaseFile& c, const Calculat
         }
     }
     line(fluid);
-    line("            " + phases_text(s.fluid.phases) + ", " + flow_text(c, l));
+    line("            " + phases_text(s.fluid.phases) + ", " + flow_text(c, k));
     if (single) {
         const app::PipeGeometry& p = s.pipe;
         line(f("Pipe        inside diameter %.1f mm (%.2f in), length ", p.diameter * 1e3, p.diameter / kInch) +
@@ -665,7 +680,7 @@ std::string text_report(std::string_view path, const CaseFile& c, const Calculat
         line(f("Units       gauge pressures above an atmosphere of %.3f kPa", *c.atmospheric_pressure / 1e3));
     line("");
 
-    if (k.solve) flow_solve_block(out, c, *k.solve);
+    if (k.solve) flow_solve_block(out, c, k);
 
     // Both ends of the line.
     const bool stored = l.ok();

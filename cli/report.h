@@ -20,6 +20,10 @@ struct Calculation {
     refhost::app::PipelineResult line;
     std::optional<refhost::app::FlowSolveResult> solve;
     std::optional<refhost::app::ReliefLineResult> relief;
+    // The flow found by the solve as a standard volume flow, m3/s at the reference conditions of
+    // the case's flow (FlowInput): when the fluid is a gas at the inlet, or the case states
+    // standard_temperature or standard_pressure.
+    std::optional<double> standard_volume_flow;
 };
 
 // Calculates the case: the line, after the flow-rate solve when the case asks for one, or the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
@@ -400,6 +401,50 @@ TEST_F(CliTest, FlowSolveOutletAboveTheInletOfALevelLine) {
                          "bar at the inlet: the line is level, so the outlet pressure must be below the inlet "
                          "pressure\n");
     EXPECT_EQ(files(), std::vector<std::string>{"line.toml"});
+}
+
+// A flow-rate solve of a gas reports the flow found also as a standard volume flow, at 15 degC
+// and 101.325 kPa or at the reference conditions the case gives: stated as the flow of the same
+// line, that volume takes it back to the outlet pressure asked for. A liquid gets none.
+TEST_F(CliTest, FlowSolveOfAGasGivesTheStandardVolumeFlow) {
+    const std::string gas = with(kValidCase, "mass_flow = \"20 kg/s\"", "outlet_pressure = \"45 bar\"");
+    auto solve = [&](const std::string& name, const std::string& text) {
+        const ProgramRun r = run({"run", write(name + ".toml", text), "--json", path(name + ".json")});
+        EXPECT_EQ(r.status, kExitOk) << name << r.err;
+        return std::pair{r.out, read_json(read_text(path(name + ".json")))};
+    };
+    const auto [report, d] = solve("gas", gas);
+    const JsonValue& s = d["flow_solve"];
+    const double q = s["standard_volume_flow"].number(), m = s["mass_flow"].number();
+    ASSERT_GT(q, 0.0) << report;
+    EXPECT_EQ(s["reference_temperature"].number(), 288.15);
+    EXPECT_EQ(s["reference_pressure"].number(), 101325.0);
+    // Nearly an ideal gas there: 0.95 methane, 0.05 ethane, 16.744 kg/kmol.
+    const double ideal = 16.744 * 101325.0 / (8314.462618 * 288.15);
+    EXPECT_NEAR(m / q, ideal, 0.005 * ideal);
+    char shown[96];
+    std::snprintf(shown, sizeof shown, "found %.6g kg/s, %.6g MSm3/d at 15.00 degC and 101.325 kPa, in ", m,
+                  q * 86400.0 / 1e6);
+    EXPECT_NE(report.find(shown), std::string::npos) << report;
+
+    char flow[64];
+    std::snprintf(flow, sizeof flow, "standard_volume_flow = \"%.17g Sm3/s\"", q);
+    const auto [back_report, back] = solve("back", with(kValidCase, "mass_flow = \"20 kg/s\"", flow));
+    EXPECT_NEAR(back["outlet"]["pressure"].number(), 45e5, 1e-4 * 5e5) << back_report;
+
+    // At 60 degF the same flow is the larger volume of the warmer gas.
+    const auto [warm_report, warm] =
+        solve("warm", with(gas, "outlet_pressure", "standard_temperature = \"60 degF\"\noutlet_pressure"));
+    EXPECT_NEAR(warm["flow_solve"]["reference_temperature"].number(), 288.705555555555556, 1e-9);
+    EXPECT_NEAR(warm["flow_solve"]["standard_volume_flow"].number() / q, 288.705555555555556 / 288.15, 2e-4);
+
+    const std::string water = "[fluid]\ncomponents = [\"water\"]\nmole_fractions = [1.0]\nphases = \"liquid\"\n"
+                              "[known]\npressure = \"5 bar\"\ntemperature = \"20 degC\"\noutlet_pressure = \"4 bar\"\n"
+                              "[pipe]\ndiameter = \"200 mm\"\nlength = \"1 km\"\n";
+    const auto [water_report, w] = solve("water", water);
+    EXPECT_TRUE(w["flow_solve"]["standard_volume_flow"].is_null());
+    EXPECT_TRUE(w["flow_solve"]["reference_temperature"].is_null());
+    EXPECT_EQ(water_report.find("Sm3/d"), std::string::npos) << water_report;
 }
 
 // --plot draws the profile as SVG or PNG; a file of another kind, or no gnuplot, writes nothing.

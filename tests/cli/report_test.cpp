@@ -50,7 +50,7 @@ app::SegmentResult a_result() {
     return r;
 }
 
-Calculation of(const CaseFile& c, const app::SegmentResult& r) { return {app::line_of_one(c.segment, r), {}, {}}; }
+Calculation of(const CaseFile& c, const app::SegmentResult& r) { return {app::line_of_one(c.segment, r), {}, {}, {}}; }
 
 // The property model in the report: what ran, the grid of the tables, why tables were given up.
 TEST(Report, PropertiesLineSaysWhichModelRan) {
