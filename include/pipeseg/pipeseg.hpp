@@ -16,7 +16,8 @@
 // segment starts from the known state and every further segment from the outlet of the one
 // before it; with the outlet known, the last segment ends at the known state and the segments
 // are calculated upstream, each ending at the inlet of the one after it. The fluid, the flow
-// and the method are the line's; geometry and the thermal specification are each segment's.
+// and the property model are the line's, and so is the method unless a segment has its own;
+// geometry and the thermal specification are each segment's.
 //
 // One engine per process. The engine's shared state blocks (PIP_FKEYS1 and the rest, see
 // pipeseg.h) and the reference host's state are process-wide, so calls must not overlap. A call
@@ -26,6 +27,24 @@
 // `pipeseg sweep` program and the Python module's sweep do so).
 //
 // Nothing is printed and nothing is thrown: everything comes back in the Result.
+//
+// A case here says for a segment what a case file of the pipeseg program says: the fluid and its
+// phases, the known end, each segment's geometry, thermal data and (optionally) method, the
+// line's method (the integrator, its correlations and tolerances, profile points, a closed-form
+// equation or the constant-gradient estimate instead of the integration), the property model
+// and its grid, and the fittings of a line of one segment. What only the program offers is its
+// own work around the calculation, left to the caller here, which has its data in SI already:
+//   - quantities with units, gauge pressures, a rise or a grade instead of the inclination
+//     (inclination = asin(rise / length));
+//   - a flow given as a volume or a standard volume (convert it with the density the caller
+//     uses), and the flow-rate solve that finds the flow between two pressures (a search of
+//     whole-line calculations: call run with the flows of the search);
+//   - an elevation profile cut into segments, and a line-wide thermal specification placed
+//     along the line (give each segment its own ambient temperatures, or the end temperature
+//     at its calculated end);
+//   - relief lines with their valve screening, and sweeps;
+//   - a property table kept for a later run: every call starts as a fresh process, so tables
+//     live for the one call.
 #ifndef PIPESEG_PIPESEG_HPP
 #define PIPESEG_PIPESEG_HPP
 
@@ -80,28 +99,29 @@ enum class Thermal {
     EnergyBalance,    // energy balance with the surroundings
 };
 
-// One segment: geometry and thermal specification.
-struct Segment {
-    double diameter = 0.0;                        // inside diameter, m
-    double length = 0.0;                          // m
-    double inclination = 0.0;                     // rad, positive upward in the flow direction
-    std::optional<double> inner_pipe_diameter = std::nullopt;    // outside diameter of an inner pipe (annulus), m
-    std::optional<double> roughness = std::nullopt;              // absolute roughness, m (engine default 4.572e-5 m)
-    std::optional<double> efficiency = std::nullopt;             // friction is divided by it (engine default 1)
-    Thermal thermal = Thermal::Isothermal;
-    double end_temperature = 0.0;   // K, EndTemperature: at the segment's calculated end
-    double ambient_inlet = 0.0;     // K, EnergyBalance: ambient temperature at the segment's inlet
-    double ambient_outlet = 0.0;    // K, ... and at its outlet (linear in between)
-    double u = 0.0;                 // W/(m2 K), overall heat-transfer coefficient (inside surface)
-    double heat_added = 0.0;        // W/m
-};
-
 enum class Integrator {
     Hamming,   // the engine's Hamming predictor-corrector integrator
     HostOde,   // the host's ODE solver (records the profile)
 };
 
+// Instead of the integration, the whole segment in one step: a closed-form line equation (it
+// takes both end temperatures as given, so no energy balance: the calculated end's temperature
+// is the segment's end_temperature, or the known one when isothermal) or the constant-gradient
+// estimate from the gradients at the two ends.
+enum class Equation {
+    Smith,
+    Weymouth,
+    Aga,                // with its transmission factor
+    Oliphant,
+    PanhandleA,
+    PanhandleB,
+    HazenWilliams,      // the segment's efficiency is its coefficient C (engine default 100)
+    ConstantGradient,   // the estimate; estimate_tolerance warns when its two estimates disagree
+};
+
 struct Method {
+    std::optional<Equation> equation = std::nullopt;         // left open: the segment is integrated
+    std::optional<double> estimate_tolerance = std::nullopt; // ConstantGradient: 0 to 1 of the pressure (none: no warning)
     Integrator integrator = Integrator::HostOde;
     std::optional<int> profile_points = std::nullopt;        // per segment: 0, or 2-10001 (host ODE solver; default 5)
     std::optional<int> holdup_key = std::nullopt;            // 1-17 (default 1, Beggs and Brill)
@@ -117,11 +137,89 @@ struct Method {
     int message_level = 4;
 };
 
+// One segment: geometry, thermal specification and, when it differs from the case's, its method.
+struct Segment {
+    double diameter = 0.0;                        // inside diameter, m
+    double length = 0.0;                          // m
+    double inclination = 0.0;                     // rad, positive upward in the flow direction
+    std::optional<double> inner_pipe_diameter = std::nullopt;    // outside diameter of an inner pipe (annulus), m
+    std::optional<double> roughness = std::nullopt;              // absolute roughness, m (engine default 4.572e-5 m)
+    std::optional<double> efficiency = std::nullopt;             // friction is divided by it (engine default 1)
+    Thermal thermal = Thermal::Isothermal;
+    double end_temperature = 0.0;   // K, EndTemperature: at the segment's calculated end
+    double ambient_inlet = 0.0;     // K, EnergyBalance: ambient temperature at the segment's inlet
+    double ambient_outlet = 0.0;    // K, ... and at its outlet (linear in between)
+    double u = 0.0;                 // W/(m2 K), overall heat-transfer coefficient (inside surface)
+    double heat_added = 0.0;        // W/m
+    // The segment's own method in place of the case's (left open: the case's).
+    std::optional<Method> method = std::nullopt;
+};
+
+// Fluid properties along the line. Rigorous: a flash at every point. Tables: the engine flashes
+// the fluid on a pressure-temperature grid and interpolates in those tables (a point outside
+// the grid is flashed); the first segment calculated builds them, the others of the line reuse
+// them. A pure fluid with the energy balance gets a grid on its saturation curve. With fittings
+// the tables are used only while the known end lies inside the grid's range.
+// SegmentOutcome::tables says whether a segment ran on them.
+enum class PropertyModel { Rigorous, Tables };
+
+struct Properties {
+    PropertyModel model = PropertyModel::Rigorous;
+    // Tables: the grid, ascending, 2 to 15 pressures (Pa) and 2 to 10 temperatures (K); both
+    // empty: a grid around the known end (15 pressures from half the known pressure to 5 % above
+    // it with the inlet known, from 5 % below to twice it with the outlet known; temperatures
+    // with margins beyond the known and the calculated end's).
+    std::vector<double> pressures;
+    std::vector<double> temperatures;
+};
+
+// Fittings of a pipe: it is calculated as one straight segment of equal resistance by the host
+// ODE solver (no closed-form equation). Elbows, tees and valves count by their length, loss
+// and flow coefficients by the length of pipe that loses as much.
+enum class FittingKind {
+    Elbow,              // count
+    Tee,                // count; flow through the run
+    BranchTee,          // count; flow through the branch
+    GateValve,          // count
+    ButterflyValve,     // count
+    Entrance,           // K 0.78 (one per pipe)
+    RoundedEntrance,    // rounding class 0 (K 0.5) to 5 (K 0.04) (one per pipe)
+    Exit,               // K 1 (one per pipe)
+    Enlargement,        // to diameter, total angle (one per pipe)
+    Contraction,        // to diameter, total angle (one per pipe)
+    Orifice,            // orifice plate: diameter, thickness (one per pipe)
+    ControlValve,       // flow coefficient cv of a valve of the pipe's size (one per pipe)
+    Restriction,        // flow area and its cv (one per pipe)
+    LossCoefficient,    // k, on the velocity of its diameter (default: the pipe's); they add up
+    EquivalentLength,   // a length of straight pipe, m; they add up
+    ReynoldsDependent,  // count; fittings whose K falls with the Reynolds number
+};
+
+struct Fitting {
+    FittingKind kind = FittingKind::Elbow;
+    int count = 1;                                  // the counted kinds
+    int rounding = 0;                               // RoundedEntrance
+    double k = 0.0;                                 // LossCoefficient
+    std::optional<double> diameter = std::nullopt;  // m: LossCoefficient (its reference), Enlargement
+                                                    // and Contraction (the other side), Orifice (required)
+    std::optional<double> angle = std::nullopt;     // rad, total: Enlargement, Contraction (default: sudden)
+    double thickness = 0.0;                         // m, Orifice plate
+    double cv = 0.0;                                // ControlValve, Restriction (US gpm at 1 psi)
+    double area = 0.0;                              // m2, Restriction
+    double length = 0.0;                            // m, EquivalentLength
+};
+
 struct Case {
     Fluid fluid;
     Known known;
     std::vector<Segment> segments;   // at least one, in the direction of flow
     Method method;
+    Properties properties;
+    // The fittings of a line of one segment, and how its elbows and tees are joined: connection
+    // 1 or 2 scales the length per fitting of elbows, run tees and branch tees by 0.18, 0.1,
+    // 0.45 or 0.45, 0.15, 0.7; 0 counts the full length of each.
+    std::vector<Fitting> fittings;
+    int fitting_connection = 0;
 };
 
 // ---- The result -------------------------------------------------------------------------
@@ -182,6 +280,9 @@ struct SegmentOutcome {
     int64_t istat = 0;                      // block status in the host convention
     std::string status;                     // in words
     std::optional<double> stopped_at = std::nullopt;       // m from the segment's inlet, where the integration ended short
+    std::optional<double> equivalent_length = std::nullopt; // m, with fittings: the straight pipe of equal resistance
+    bool tables = false;                    // the segment ran on property tables
+    std::string tables_given_up;            // why tables asked for were not used (empty: they were, or not asked for)
     std::vector<std::string> messages;      // the engine's report lines for this segment
     bool ok() const { return ierr == 0; }
 };

@@ -51,8 +51,68 @@ app::ThermalSpec thermal_of(const Segment& s, double known_temperature) {
     return t;
 }
 
-// The application's line: the fluid, the known end and the method are the line's, the geometry
-// and the thermal specification every segment's own.
+// The segment-method key of an equation (the engine's KMETH).
+int equation_key(Equation e) {
+    using Key = pip::SegmentMethodKey;
+    Key k = Key::ConstantGradient;
+    switch (e) {
+        case Equation::Smith: k = Key::Smith; break;
+        case Equation::Weymouth: k = Key::Weymouth; break;
+        case Equation::Aga: k = Key::AgaTransmission; break;
+        case Equation::Oliphant: k = Key::Oliphant; break;
+        case Equation::PanhandleA: k = Key::PanhandleA; break;
+        case Equation::PanhandleB: k = Key::PanhandleB; break;
+        case Equation::HazenWilliams: k = Key::HazenWilliams; break;
+        case Equation::ConstantGradient: break;
+    }
+    return static_cast<int>(k);
+}
+
+app::MethodOptions method_of(const Method& m) {
+    app::MethodOptions a;
+    if (m.equation) a.equation = equation_key(*m.equation);
+    a.estimate_tolerance = m.estimate_tolerance;
+    a.integrator = m.integrator == Integrator::Hamming ? app::Integrator::Hamming : app::Integrator::HostOde;
+    a.profile_points = m.profile_points;
+    a.holdup_key = m.holdup_key;
+    a.pressure_drop_key = m.pressure_drop_key;
+    a.initial_step = m.initial_step;
+    a.ode_tolerance = m.ode_tolerance;
+    a.ode_step_factor = m.ode_step_factor;
+    a.flash_tolerance = m.flash_tolerance;
+    a.flash_iterations = m.flash_iterations;
+    a.erosional_constant = m.erosional_constant;
+    a.continue_past_choke = m.continue_past_choke;
+    a.report_warnings = m.report_warnings;
+    a.message_level = m.message_level;
+    return a;
+}
+
+app::FittingKind to_app(FittingKind k) {
+    switch (k) {
+        case FittingKind::Elbow: return app::FittingKind::Elbow;
+        case FittingKind::Tee: return app::FittingKind::Tee;
+        case FittingKind::BranchTee: return app::FittingKind::BranchTee;
+        case FittingKind::GateValve: return app::FittingKind::GateValve;
+        case FittingKind::ButterflyValve: return app::FittingKind::ButterflyValve;
+        case FittingKind::Entrance: return app::FittingKind::Entrance;
+        case FittingKind::RoundedEntrance: return app::FittingKind::RoundedEntrance;
+        case FittingKind::Exit: return app::FittingKind::Exit;
+        case FittingKind::Enlargement: return app::FittingKind::Enlargement;
+        case FittingKind::Contraction: return app::FittingKind::Contraction;
+        case FittingKind::Orifice: return app::FittingKind::Orifice;
+        case FittingKind::ControlValve: return app::FittingKind::ControlValve;
+        case FittingKind::Restriction: return app::FittingKind::Restriction;
+        case FittingKind::LossCoefficient: return app::FittingKind::LossCoefficient;
+        case FittingKind::EquivalentLength: return app::FittingKind::EquivalentLength;
+        case FittingKind::ReynoldsDependent: return app::FittingKind::ReynoldsDependent;
+    }
+    return app::FittingKind::Elbow;
+}
+
+// The application's line: the fluid, the known end, the property model, the fittings and the
+// method are the line's (a segment may have its own method), the geometry and the thermal
+// specification every segment's own.
 app::PipelineCase pipeline_case(const Case& c) {
     app::PipelineCase p;
     app::SegmentCase& a = p.line;
@@ -67,20 +127,17 @@ app::PipelineCase pipeline_case(const Case& c) {
     a.known.flow = c.known.flow;
     a.known.basis = c.known.basis == FlowBasis::Mass ? app::FlowBasis::Mass : app::FlowBasis::Molar;
 
-    const Method& m = c.method;
-    a.method.integrator = m.integrator == Integrator::Hamming ? app::Integrator::Hamming : app::Integrator::HostOde;
-    a.method.profile_points = m.profile_points;
-    a.method.holdup_key = m.holdup_key;
-    a.method.pressure_drop_key = m.pressure_drop_key;
-    a.method.initial_step = m.initial_step;
-    a.method.ode_tolerance = m.ode_tolerance;
-    a.method.ode_step_factor = m.ode_step_factor;
-    a.method.flash_tolerance = m.flash_tolerance;
-    a.method.flash_iterations = m.flash_iterations;
-    a.method.erosional_constant = m.erosional_constant;
-    a.method.continue_past_choke = m.continue_past_choke;
-    a.method.report_warnings = m.report_warnings;
-    a.method.message_level = m.message_level;
+    a.method = method_of(c.method);
+    if (c.properties.model == PropertyModel::Tables) {
+        a.properties.model = app::PropertyModel::Tables;
+        if (!c.properties.pressures.empty() || !c.properties.temperatures.empty())
+            a.properties.grid = app::PropertyGrid{c.properties.pressures, c.properties.temperatures};
+    }
+    for (const Fitting& f : c.fittings)
+        a.fittings.list.push_back({.kind = to_app(f.kind), .count = f.count, .rounding = f.rounding, .k = f.k,
+                                   .diameter = f.diameter, .angle = f.angle, .thickness = f.thickness, .cv = f.cv,
+                                   .area = f.area, .length = f.length});
+    a.fittings.connection = c.fitting_connection;
 
     for (const Segment& s : c.segments) {
         app::LineSegment l;
@@ -91,6 +148,7 @@ app::PipelineCase pipeline_case(const Case& c) {
         l.pipe.roughness = s.roughness;
         l.pipe.efficiency = s.efficiency;
         l.thermal = thermal_of(s, c.known.temperature);
+        if (s.method) l.method = method_of(*s.method);
         p.segments.push_back(std::move(l));
     }
     return p;
@@ -121,6 +179,9 @@ SegmentOutcome outcome(app::SegmentResult&& r) {
     o.istat = r.istat;
     o.status = std::move(r.status);
     o.stopped_at = r.stopped_at;
+    o.equivalent_length = r.equivalent_length;
+    o.tables = r.properties.tables;
+    o.tables_given_up = std::move(r.properties.abandoned);
     o.messages = std::move(r.messages);
     return o;
 }

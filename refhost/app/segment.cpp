@@ -142,6 +142,8 @@ Status check_segment_case(const SegmentCase& c) {
     }
     if (!c.fittings.empty() && m.integrator != Integrator::HostOde)
         return Status::failure("a pipe with fittings is integrated by the host ODE solver (integrator host-ode)");
+    if (!c.fittings.empty() && m.equation)
+        return Status::failure("a pipe with fittings is integrated: no equation or estimate");
     if (!c.fittings.empty()) {
         const ReliefVectorsResult v = relief_vectors(c.fittings, p.diameter);
         if (!v.error.empty()) return Status::failure("fittings: " + v.error);

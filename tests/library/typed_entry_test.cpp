@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "cli/json_reader.h"
 #include "pipeseg/pipeseg.hpp"
 #include "pipeseg/run.h"
 
@@ -152,6 +160,126 @@ TEST(CEntry, RunsTheTypedCaseAndFillsTheProfileAsFarAsItReaches) {
     EXPECT_EQ(pipeseg_run(&c, &r, nullptr, nullptr), PIPESEG_RUN_REFUSED);
     EXPECT_STREQ(r.status, "the case has no segments");
     EXPECT_EQ(r.ok, 0);
+}
+
+// ---- What a case file says, said in the typed case ---------------------------------------
+
+using pipeseg::cli::testing::JsonValue;
+
+// The JSON of the pipeseg program for a case file (SI numbers throughout).
+JsonValue program_json(const std::string& name, const std::string& toml) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("pipeseg_typed_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / (name + ".toml"), json = dir / (name + ".json");
+    std::ofstream(file) << toml;
+    const std::string command = std::string(PIPSEG_PROGRAM) + " run " + file.string() + " --json " + json.string() +
+                                " > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << name;
+    std::stringstream text;
+    text << std::ifstream(json).rdbuf();
+    std::filesystem::remove_all(dir);
+    return pipeseg::cli::testing::read_json(text.str());
+}
+
+// The typed result against the program's: both ends, the parts of the drop, each segment.
+void expect_same(const pipeseg::Result& r, const JsonValue& d, const std::string& name) {
+    ASSERT_TRUE(r.ok()) << name << ": " << r.error << r.status;
+    ASSERT_TRUE(d["status"]["ok"].boolean()) << name << ": " << d["status"]["text"].string();
+    auto same = [&](double typed, const JsonValue& v, const char* what) {
+        if (v.is_null()) EXPECT_TRUE(std::isnan(typed)) << name << " " << what << " " << typed;
+        else EXPECT_NEAR(typed, v.number(), 1e-12 * std::fabs(v.number())) << name << " " << what;
+    };
+    same(r.outlet.pressure, d["outlet"]["pressure"], "outlet pressure");
+    same(r.outlet.temperature, d["outlet"]["temperature"], "outlet temperature");
+    same(r.dp.friction, d["totals"]["pressure_drop"]["friction"], "friction");
+    same(r.dp.elevation, d["totals"]["pressure_drop"]["elevation"], "elevation");
+    same(r.dp.acceleration, d["totals"]["pressure_drop"]["acceleration"], "acceleration");
+    const auto& segments = d["segments"].array();
+    ASSERT_EQ(r.segments.size(), segments.size()) << name;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        same(r.segments[i].outlet.pressure, segments[i]["outlet"]["pressure"], "segment outlet pressure");
+        EXPECT_EQ(r.segments[i].tables, segments[i]["properties"]["model"].string() == "tables") << name << " " << i;
+        if (segments[i]["equivalent_length"].is_null()) EXPECT_FALSE(r.segments[i].equivalent_length) << name;
+        else same(r.segments[i].equivalent_length.value_or(NAN), segments[i]["equivalent_length"], "equivalent length");
+    }
+    EXPECT_EQ(r.profile.size(), d["profile"]["points"].array().size()) << name;
+}
+
+constexpr const char* kGas = "units = \"SI\"\n[fluid]\ncomponents = [\"methane\", \"ethane\", \"propane\", \"n-butane\", "
+                             "\"nitrogen\", \"carbon-dioxide\"]\nmole_fractions = [0.9, 0.05, 0.015, 0.005, 0.015, 0.015]\n";
+
+pipeseg::Fluid example_gas() {
+    return {{"methane", "ethane", "propane", "n-butane", "nitrogen", "carbon-dioxide"}, {0.9, 0.05, 0.015, 0.005, 0.015, 0.015}};
+}
+
+// A closed-form equation, the property tables on a given grid with a segment's own method, and a
+// pipe with fittings give through the typed entry what their case files give through the
+// program, to the last digits.
+TEST(TypedEntry, SaysWhatACaseFileSays) {
+    {   // Panhandle A over 50 km, the end temperature given.
+        const std::string toml = std::string(kGas) +
+                                 "[known]\npressure = 70e5\ntemperature = 313.15\nmass_flow = 110\n"
+                                 "[pipe]\ndiameter = 0.5842\nlength = 50e3\nroughness = 2e-5\nefficiency = 0.95\n"
+                                 "[thermal]\nmode = \"end-temperature\"\nend_temperature = 292.15\n"
+                                 "[method]\nequation = \"panhandle-a\"\n";
+        pipeseg::Case c;
+        c.fluid = example_gas();
+        c.known = {.pressure = 70e5, .temperature = 313.15, .flow = 110.0};
+        c.segments.push_back({.diameter = 0.5842, .length = 50e3, .roughness = 2e-5, .efficiency = 0.95,
+                              .thermal = pipeseg::Thermal::EndTemperature, .end_temperature = 292.15});
+        c.method.equation = pipeseg::Equation::PanhandleA;
+        expect_same(pipeseg::run(c), program_json("panhandle", toml), "panhandle-a");
+    }
+    {   // Two segments on tables of a given grid, the second integrated by the Hamming integrator.
+        const std::string toml = std::string(kGas) +
+                                 "[known]\npressure = 70e5\ntemperature = 313.15\nmass_flow = 60\n"
+                                 "[[segment]]\ndiameter = 0.3\nlength = 5e3\nroughness = 2e-5\n"
+                                 "[[segment]]\ndiameter = 0.3\nlength = 5e3\nroughness = 2e-5\ninclination = 0.01\n"
+                                 "[segment.method]\nintegrator = \"hamming\"\n"
+                                 "[thermal]\nmode = \"energy-balance\"\nambient = 283.15\nu = 2.5\n"
+                                 "[properties]\nmodel = \"tables\"\npressures = [40e5, 50e5, 60e5, 72e5]\n"
+                                 "temperatures = [270, 290, 300, 320]\n";
+        pipeseg::Case c;
+        c.fluid = example_gas();
+        c.known = {.pressure = 70e5, .temperature = 313.15, .flow = 60.0};
+        const pipeseg::Segment s{.diameter = 0.3, .length = 5e3, .roughness = 2e-5,
+                                 .thermal = pipeseg::Thermal::EnergyBalance, .u = 2.5};
+        c.segments = {s, s};
+        c.segments[0].ambient_inlet = c.segments[0].ambient_outlet = 283.15;
+        c.segments[1].ambient_inlet = c.segments[1].ambient_outlet = 283.15;
+        c.segments[1].inclination = 0.01;
+        c.segments[1].method = pipeseg::Method{.integrator = pipeseg::Integrator::Hamming};
+        c.properties = {pipeseg::PropertyModel::Tables, {40e5, 50e5, 60e5, 72e5}, {270.0, 290.0, 300.0, 320.0}};
+        const pipeseg::Result r = pipeseg::run(c);
+        expect_same(r, program_json("tables", toml), "tables");
+        ASSERT_EQ(r.segments.size(), 2u);
+        EXPECT_TRUE(r.segments[0].tables && r.segments[1].tables) << r.segments[0].tables_given_up;
+    }
+    {   // The cooling-water line of the examples with its fittings.
+        const std::string toml = "units = \"SI\"\n[fluid]\ncomponents = [\"water\"]\nmole_fractions = [1.0]\n"
+                                 "phases = \"liquid\"\n[known]\npressure = 5e5\ntemperature = 303.15\nmass_flow = 15\n"
+                                 "[pipe]\ndiameter = 0.1023\nlength = 60\ninclination = 0.0667\nroughness = 4.5e-5\n"
+                                 "connection = 2\n"
+                                 "[[fittings]]\ntype = \"elbow\"\ncount = 8\n[[fittings]]\ntype = \"tee\"\ncount = 2\n"
+                                 "[[fittings]]\ntype = \"branch-tee\"\n[[fittings]]\ntype = \"gate-valve\"\ncount = 2\n"
+                                 "[[fittings]]\ntype = \"k\"\nk = 2.0\ndiameter = 0.0779\n[[fittings]]\ntype = \"exit\"\n";
+        pipeseg::Case c;
+        c.fluid = {{"water"}, {1.0}, {}, pipeseg::Phases::Liquid};
+        c.known = {.pressure = 5e5, .temperature = 303.15, .flow = 15.0};
+        c.segments.push_back({.diameter = 0.1023, .length = 60.0, .inclination = 0.0667, .roughness = 4.5e-5});
+        using K = pipeseg::FittingKind;
+        c.fittings = {{.kind = K::Elbow, .count = 8}, {.kind = K::Tee, .count = 2}, {.kind = K::BranchTee},
+                      {.kind = K::GateValve, .count = 2}, {.kind = K::LossCoefficient, .k = 2.0, .diameter = 0.0779},
+                      {.kind = K::Exit}};
+        c.fitting_connection = 2;
+        const pipeseg::Result r = pipeseg::run(c);
+        expect_same(r, program_json("fittings", toml), "fittings");
+        ASSERT_EQ(r.segments.size(), 1u);
+        EXPECT_GT(r.segments[0].equivalent_length.value_or(0.0), 60.0);
+        // Fittings belong to a pipe that is integrated.
+        c.method.equation = pipeseg::Equation::HazenWilliams;
+        EXPECT_NE(pipeseg::run(c).error.find("a pipe with fittings is integrated"), std::string::npos);
+    }
 }
 
 TEST(TypedEntry, VersionIsTheProjectVersion) { EXPECT_STREQ(pipeseg::version(), PIPSEG_PROJECT_VERSION); }
