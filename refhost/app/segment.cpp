@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "common/method_keys.h"
@@ -20,6 +21,7 @@
 #include "properties/fluid.h"
 #include "properties/tables.h"
 #include "refhost/kernel/kernel_api.h"
+#include "refhost/services/services.h"
 #include "refhost/thermo/limits.h"
 #include "relief/equivalent_length.h"
 #include "relief_line/relief_pipe.h"
@@ -485,6 +487,52 @@ std::string status_text(int64_t istat, int64_t ierr) {
 
 // ---- The run --------------------------------------------------------------------------
 
+namespace {
+
+// The fluid of the last run stays installed: building a fluid and installing it costs more than
+// the equation of a closed-form segment. A run whose fluid has the same components, mole
+// fractions and interaction parameters (to the bit) takes it over, started afresh as a new
+// installation would be, so that no run depends on the one before (no warm start from its
+// flashes). Kept and read only while the engine is claimed.
+struct KeptFluid {
+    SegmentFluid definition;   // its phase model is not part of the fluid
+    std::optional<Fluid> fluid;
+};
+
+KeptFluid& kept_fluid() {
+    static KeptFluid k;
+    return k;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool same_fluid(const SegmentFluid& a, const SegmentFluid& b) {
+    auto same_parameter = [](const InteractionParameter& x, const InteractionParameter& y) {
+        return x.a == y.a && x.b == y.b && same_bits(x.kij, y.kij);
+    };
+    return a.components == b.components &&
+           std::equal(a.mole_fractions.begin(), a.mole_fractions.end(), b.mole_fractions.begin(),
+                      b.mole_fractions.end(), same_bits) &&
+           std::equal(a.interactions.begin(), a.interactions.end(), b.interactions.begin(),
+                      b.interactions.end(), same_parameter);
+}
+
+Result<Fluid> case_fluid(const SegmentFluid& def) {
+    KeptFluid& k = kept_fluid();
+    if (k.fluid && k.fluid->installed() && same_fluid(k.definition, def) && services::restart_fluid())
+        return *k.fluid;
+    k.fluid.reset();
+    Result<Fluid> fluid = Fluid::define(std::span<const std::string>(def.components),
+                                        std::span<const double>(def.mole_fractions),
+                                        std::span<const InteractionParameter>(def.interactions));
+    if (!fluid) return fluid;
+    k.definition = def;
+    k.fluid = *fluid;
+    return fluid;
+}
+
+}  // namespace
+
 bool reset_process() {
     const EngineClaim claim;
     if (!claim) return false;
@@ -502,10 +550,7 @@ Result<SegmentResult> run_segment(const SegmentCase& c) {
     SegmentResult r;
     Capture capture(r);
 
-    std::vector<std::string> names(c.fluid.components);
-    Result<Fluid> fluid = Fluid::define(std::span<const std::string>(names),
-                                        std::span<const double>(c.fluid.mole_fractions),
-                                        std::span<const InteractionParameter>(c.fluid.interactions));
+    Result<Fluid> fluid = case_fluid(c.fluid);
     if (!fluid) return Result<SegmentResult>::failure(fluid.error());
 
     const FlashSettings settings = flash_settings(c);

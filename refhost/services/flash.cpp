@@ -296,6 +296,59 @@ void snap(double& v, double lo, double hi) {
     else if (v > hi && v <= hi * (1.0 + kRoundTrip)) v = hi;
 }
 
+bool same_inputs(const FlashInputs& a, const double* z, const FlashRequest& rq, int nc) {
+    auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    const thermo::FlashSpec& p = a.spec;
+    const thermo::FlashSpec& q = rq.spec;
+    const thermo::FlashOptions& o = a.options;
+    const thermo::FlashOptions& u = rq.options;
+    return p.key == q.key && same(p.T, q.T) && same(p.P, q.P) && same(p.h, q.h) && same(p.s, q.s) &&
+           same(p.beta, q.beta) && o.nphase == u.nphase && o.kphase == u.kphase && o.maxit == u.maxit &&
+           same(o.tol, u.tol) && o.start == u.start && std::memcmp(a.z, z, sizeof(double) * nc) == 0;
+}
+
+void keep_inputs(FlashInputs& a, const double* z, const FlashRequest& rq, int nc) {
+    std::memcpy(a.z, z, sizeof(double) * nc);
+    a.spec = rq.spec;
+    a.options = rq.options;
+}
+
+// Publishes the stream's result (a success, or the best estimate of an iteration limit) and
+// fills the status record.
+void finish(const FlashRequest& rq, WarmSlot& slot, int64_t injected, double total, bool corrected,
+            int64_t* flsrec) {
+    const thermo::FlashResult& r = slot.result;
+    if (r.status == thermo::kFlashWarning || injected == kInjectedIterationLimit) {
+        // Iteration limit: a failure for the caller, but the best estimate is a consistent
+        // state and is written in full.
+        publish(rq, r, total, 3, pip::host::FLASH_FAILED);
+        slot.mark = stream_mark(rq.sv);   // the slot knows its stream by the words just written
+        flsrec[0] = pip::host::FLASH_FAILED;
+        flsrec[1] = 0;
+        EQB_XFLERR[0] = r.status == thermo::kFlashWarning
+                            ? host_error(r.last_error == 0 ? thermo::kFlashIterationLimit : r.last_error)
+                            : injected;
+        remember(rq, pip::host::FLASH_FAILED, EQB_XFLERR[0], r.iterations,
+                 r.status != thermo::kFlashWarning ? "ITERATION LIMIT INJECTED BY THE HOST'S FAULT PLAN"
+                 : r.message[0]                    ? r.message
+                                                   : "ITERATION LIMIT REACHED",
+                 &r);
+        return;
+    }
+    const bool warning = corrected || injected == pip::host::FLASH_WARNING;
+    publish(rq, r, total, warning ? 3 : 1, warning ? pip::host::FLASH_WARNING : pip::host::FLASH_OK);
+    slot.mark = stream_mark(rq.sv);
+    flsrec[0] = warning ? pip::host::FLASH_WARNING : pip::host::FLASH_OK;
+    flsrec[1] = 0;
+    EQB_XFLERR[0] = 0;
+    remember(rq, flsrec[0], 0, r.iterations,
+             corrected  ? "TOTAL FLOW OF THE STREAM DID NOT EQUAL THE SUM OF ITS COMPONENT FLOWS"
+             : warning ? "WARNING INJECTED BY THE HOST'S FAULT PLAN"
+                        : nullptr,
+             &r);
+    if (rq.level1 >= 8 && rq.level2 >= 9) trace_compositions();
+}
+
 }  // namespace
 
 void snap_to_limits(thermo::FlashSpec& sp) {
@@ -386,6 +439,13 @@ void run_flash(FlashRequest& rq, const double* z, double total, bool corrected, 
         }
     }
     thermo::FlashResult& r = slot.result;
+    if (rq.options.start == 1 && slot.valid && slot.cold && same_inputs(slot.asked, z, rq, f.nc)) {
+        // The stream's result is the one this very request calculated before.
+        ++s.repeats;
+        return finish(rq, slot, injected, total, corrected, flsrec);
+    }
+    slot.cold = rq.options.start == 1;
+    if (slot.cold) keep_inputs(slot.asked, z, rq, f.nc);
     thermo::flash(*f.mix, z, rq.spec, rq.options, r);
     if (r.status == thermo::kFlashFailed && rq.options.start == 2) {
         // The kept result led nowhere: once more from estimates.
@@ -407,6 +467,7 @@ void run_flash(FlashRequest& rq, const double* z, double total, bool corrected, 
     if (r.status == thermo::kFlashFailed || !r.has_results) {
         // Nothing is written; a result kept from before stays usable for warm starts only if it
         // still belongs to this stream.
+        slot.cold = false;
         const int64_t err = host_error(r.last_error);
         flsrec[0] = pip::host::FLASH_FAILED;
         flsrec[1] = 1;
@@ -416,35 +477,7 @@ void run_flash(FlashRequest& rq, const double* z, double total, bool corrected, 
         return;
     }
     slot.valid = true;
-    if (r.status == thermo::kFlashWarning || injected == kInjectedIterationLimit) {
-        // Iteration limit: a failure for the caller, but the best estimate is a consistent
-        // state and is written in full.
-        publish(rq, r, total, 3, pip::host::FLASH_FAILED);
-        slot.mark = stream_mark(rq.sv);   // the slot knows its stream by the words just written
-        flsrec[0] = pip::host::FLASH_FAILED;
-        flsrec[1] = 0;
-        EQB_XFLERR[0] = r.status == thermo::kFlashWarning
-                            ? host_error(r.last_error == 0 ? thermo::kFlashIterationLimit : r.last_error)
-                            : injected;
-        remember(rq, pip::host::FLASH_FAILED, EQB_XFLERR[0], r.iterations,
-                 r.status != thermo::kFlashWarning ? "ITERATION LIMIT INJECTED BY THE HOST'S FAULT PLAN"
-                 : r.message[0]                    ? r.message
-                                                   : "ITERATION LIMIT REACHED",
-                 &r);
-        return;
-    }
-    const bool warning = corrected || injected == pip::host::FLASH_WARNING;
-    publish(rq, r, total, warning ? 3 : 1, warning ? pip::host::FLASH_WARNING : pip::host::FLASH_OK);
-    slot.mark = stream_mark(rq.sv);
-    flsrec[0] = warning ? pip::host::FLASH_WARNING : pip::host::FLASH_OK;
-    flsrec[1] = 0;
-    EQB_XFLERR[0] = 0;
-    remember(rq, flsrec[0], 0, r.iterations,
-             corrected  ? "TOTAL FLOW OF THE STREAM DID NOT EQUAL THE SUM OF ITS COMPONENT FLOWS"
-             : warning ? "WARNING INJECTED BY THE HOST'S FAULT PLAN"
-                        : nullptr,
-             &r);
-    if (rq.level1 >= 8 && rq.level2 >= 9) trace_compositions();
+    finish(rq, slot, injected, total, corrected, flsrec);
 }
 
 }  // namespace refhost::services
@@ -456,14 +489,18 @@ namespace {
 
 double value_or(const double* p, double d) { return p ? *p : d; }
 
-// Time spent inside EQB_FLASH, for the accounting of applications and benchmarks.
+// Calls of EQB_FLASH and, when asked for, the time spent inside them, for the accounting of
+// applications and benchmarks (reading the clock costs a good part of a cheap flash).
 FlashTiming g_timing;
+bool g_timed = false;
 
 struct FlashTimer {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point start =
+        g_timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     ~FlashTimer() {
         ++g_timing.calls;
-        g_timing.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (g_timed)
+            g_timing.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 };
 int64_t value_or(const int64_t* p, int64_t d) { return p ? *p : d; }
@@ -656,5 +693,6 @@ namespace refhost::services {
 
 FlashTiming flash_timing() { return g_timing; }
 void reset_flash_timing() { g_timing = FlashTiming{}; }
+void time_flashes(bool on) { g_timed = on; }
 
 }  // namespace refhost::services

@@ -2,6 +2,7 @@
 // methods of refhost/thermo/transport.h at the phase density of the equation of state, molar
 // volumes and the temperature derivatives of the sonic velocity from the equation of state.
 #include <cmath>
+#include <cstring>
 
 #include "host/props.h"
 #include "refhost/kernel/faults.h"
@@ -85,9 +86,32 @@ bool pure_water(const Fluid& f, PhaseComposition& w) {
     return true;
 }
 
+bool same_bits(const double* a, const double* b, int n) { return std::memcmp(a, b, sizeof(double) * n) == 0; }
+
+// One phase of the fluid by the equation of state, or a kept state calculated from exactly the
+// same inputs: the viscosity and the sonic velocity of one point both ask for its vapour.
 bool state_of(const Fluid& f, const double* full, double T, double P, thermo::Phase root,
               thermo::PhaseState& out) {
-    return thermo::phase_state(*f.mix, full, T, P, root, out, nullptr);
+    HostState& s = state();
+    for (const KeptPhaseState& k : s.phases) {
+        if (k.used && k.generation == f.generation && k.root == root && same_bits(&k.T, &T, 1) &&
+            same_bits(&k.P, &P, 1) && same_bits(k.x, full, f.nc)) {
+            out = k.state;
+            ++s.phase_repeats;
+            return true;
+        }
+    }
+    if (!thermo::phase_state(*f.mix, full, T, P, root, out, nullptr)) return false;
+    KeptPhaseState& k = s.phases[s.next_phase];
+    s.next_phase = (s.next_phase + 1) % kKeptPhaseStates;
+    k.used = true;
+    k.generation = f.generation;
+    k.root = root;
+    k.T = T;
+    k.P = P;
+    std::memcpy(k.x, full, sizeof(double) * f.nc);
+    k.state = out;
+    return true;
 }
 
 int64_t finite_result(double v, double* out) {

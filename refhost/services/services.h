@@ -25,6 +25,11 @@ bool install_fluid(const thermo::Mixture& mix, std::string* error = nullptr);
 // clears them). false when no fluid is installed.
 bool reinstall_fluid();
 
+// Starts the installed fluid afresh, as installing it again would, without building it again:
+// its kernel items are written again and the kept flash results (warm starts, the last-flash
+// record) are forgotten; its generation stays. false when no fluid is installed.
+bool restart_fluid();
+
 // The installed fluid, nullptr when none; its generation goes up with every installation (0
 // before the first).
 const thermo::Mixture* fluid();
@@ -38,21 +43,28 @@ void reset();
 bool set_ratio_divisor(double r);
 double ratio_divisor();
 
-// Warm-start bookkeeping: flashes that started from a kept result, and those that asked for a
-// warm start but found none usable.
+// Bookkeeping of the kept results: flashes that started from a kept result, those that asked
+// for a warm start but found none usable, flashes answered by the stream's kept result of the
+// very same request (the same composition, specification and options, without a warm start:
+// what the flash would calculate again), and phase states of the property monitors answered by
+// one kept from the same point.
 struct WarmStats {
     int64_t hits = 0;
     int64_t misses = 0;
+    int64_t repeats = 0;
+    int64_t phase_repeats = 0;
 };
 WarmStats warm_stats();
 
-// Calls of EQB_FLASH and the wall-clock time spent inside them since the last reset.
+// Calls of EQB_FLASH and the wall-clock time spent inside them since the last reset; the time
+// is measured only after time_flashes(true) (it stays 0 otherwise).
 struct FlashTiming {
     int64_t calls = 0;
     double seconds = 0.0;
 };
 FlashTiming flash_timing();
 void reset_flash_timing();
+void time_flashes(bool on);
 
 // What the last flash through EQB_FLASH or USR_UPC02B gave: host status (0 success, 1 failure,
 // 3 warning), EQB_XFLERR code, iterations, and the reason of a failure or warning (empty

@@ -38,10 +38,14 @@ void forget_results() {
     for (WarmSlot& w : s.warm) {
         w.key = nullptr;
         w.valid = false;
+        w.cold = false;
         w.last_use = 0;
     }
     s.use_clock = 0;
-    s.warm_hits = s.warm_misses = 0;
+    s.warm_hits = s.warm_misses = s.repeats = 0;
+    for (KeptPhaseState& k : s.phases) k.used = false;
+    s.next_phase = 0;
+    s.phase_repeats = 0;
     s.last = LastFlash{};
     s.flash_text_len = 0;
     s.flash_text[0] = '\0';
@@ -105,6 +109,12 @@ bool reinstall_fluid() {
     return write_kernel_items(f, nullptr);
 }
 
+bool restart_fluid() {
+    if (!reinstall_fluid()) return false;
+    forget_results();
+    return true;
+}
+
 const thermo::Mixture* fluid() {
     const Fluid& f = state().fluid;
     return f.mix ? &*f.mix : nullptr;
@@ -135,7 +145,10 @@ bool set_ratio_divisor(double r) {
 
 double ratio_divisor() { return state().ratio_divisor; }
 
-WarmStats warm_stats() { return {state().warm_hits, state().warm_misses}; }
+WarmStats warm_stats() {
+    const HostState& s = state();
+    return {s.warm_hits, s.warm_misses, s.repeats, s.phase_repeats};
+}
 
 StreamMark stream_mark(const double* sv) {
     namespace sv_ = pip::host::sv;

@@ -48,6 +48,14 @@ struct StreamMark {
 StreamMark stream_mark(const double* sv);
 bool same_mark(const StreamMark& a, const StreamMark& b);
 
+// What a flash of the thermodynamics is calculated from: the feed composition (normalised, to
+// the bit), the specification and the options.
+struct FlashInputs {
+    double z[kMaxNc] = {};
+    thermo::FlashSpec spec;
+    thermo::FlashOptions options;
+};
+
 // Last result of one stream vector.
 struct WarmSlot {
     const double* key = nullptr;      // address of the stream vector
@@ -56,6 +64,23 @@ struct WarmSlot {
     bool valid = false;               // result holds a result of this stream and fluid
     uint64_t last_use = 0;
     thermo::FlashResult result;
+    // The result came from the thermodynamics' own estimates (no warm start) for these inputs:
+    // the same request again would calculate it again, to the bit, so it is answered from here.
+    bool cold = false;
+    FlashInputs asked;
+};
+
+// The last phase states the property monitors calculated, each with everything it is
+// calculated from (fluid generation, composition over the fluid's components, temperature,
+// pressure and root, to the bit): one point's monitors ask for the same phase more than once.
+inline constexpr int kKeptPhaseStates = 4;
+struct KeptPhaseState {
+    bool used = false;
+    uint64_t generation = 0;
+    thermo::Phase root = thermo::Phase::Vapour;
+    double T = 0.0, P = 0.0;
+    double x[kMaxNc] = {};
+    thermo::PhaseState state;
 };
 
 // What the last flash was asked and gave, for the diagnostics and the report points.
@@ -80,7 +105,10 @@ struct HostState {
     PlexLayout plex;
     WarmSlot warm[kWarmSlots];
     uint64_t use_clock = 0;
-    int64_t warm_hits = 0, warm_misses = 0;
+    int64_t warm_hits = 0, warm_misses = 0, repeats = 0;
+    KeptPhaseState phases[kKeptPhaseStates];
+    int next_phase = 0;             // the entry a new phase state replaces
+    int64_t phase_repeats = 0;
     LastFlash last;
     char flash_text[81] = {};   // text recorded by EQB_FLSMSG
     int flash_text_len = 0;

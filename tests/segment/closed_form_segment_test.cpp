@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,33 @@ TEST(ClosedFormSegment, FailuresStoreNothing) {
         EXPECT_TRUE(std::isnan(r.dp_total));
         EXPECT_TRUE(std::isnan(r.outlet.pressure));
         EXPECT_TRUE(has_line(r.messages, k.message));
+    }
+}
+
+// A run takes over the fluid of the run before when it is the same fluid: its results are, to
+// the bit, those of the run before it, which built the fluid afresh after a run of another fluid;
+// for a closed form and for the march with a profile.
+TEST(ClosedFormSegment, RunsOnTheSameFluidRepeatToTheBit) {
+    auto words = [](const app::SegmentResult& r) {
+        std::vector<double> w(r.result_words.begin(), r.result_words.end());
+        for (const app::EndResult* e : {&r.inlet, &r.outlet})
+            w.insert(w.end(), {e->pressure, e->temperature, e->enthalpy, e->vapour_fraction, e->density});
+        for (const app::ProfileRow& p : r.profile) w.insert(w.end(), {p.distance, p.pressure, p.temperature, p.density});
+        return w;
+    };
+    app::SegmentCase march = gas_line();
+    march.method.profile_points = 11;
+    app::SegmentCase other = gas_line();
+    other.fluid.mole_fractions = {0.850, 0.100, 0.015, 0.005, 0.015, 0.015};
+    for (const app::SegmentCase& c : {with_equation(gas_line(), 2), march}) {
+        ASSERT_TRUE(run(other).ok());
+        const app::SegmentResult fresh = run(c);
+        ASSERT_TRUE(fresh.ok()) << fresh.status;
+        const app::SegmentResult again = run(c);
+        const std::vector<double> expected = words(fresh), w = words(again);
+        ASSERT_EQ(w.size(), expected.size());
+        EXPECT_EQ(std::memcmp(w.data(), expected.data(), sizeof(double) * w.size()), 0);
+        EXPECT_EQ(again.messages, fresh.messages);
     }
 }
 

@@ -392,6 +392,63 @@ TEST_F(FlashService, WarmStartUsesTheStreamsOwnResult) {
     EXPECT_EQ(stwork_i(stw::FSTART), 1);
 }
 
+// Everything a flash publishes (stream vector, work words, compositions), for comparisons to the
+// bit.
+struct Published {
+    std::vector<double> sv;
+    std::vector<int64_t> stwork, stwkwk;
+    std::vector<double> compositions;
+    bool operator==(const Published& o) const {
+        auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
+        };
+        return same(sv, o.sv) && stwork == o.stwork && stwkwk == o.stwkwk && same(compositions, o.compositions);
+    }
+};
+Published published(const std::vector<double>& v) {
+    Published p;
+    p.sv = v;
+    for (int k = 0; k < STV_STWORK_WORDS; ++k) p.stwork.push_back(STV_STWORK[k].i);
+    for (int k = 1; k <= pip::host::FBETA1; ++k) p.stwkwk.push_back(stwkwk(k).i);
+    for (const int which : {stw::OLIQ, stw::OLIQ1, stw::OLIQ2, stw::OVAP}) {
+        const double* x = flash_composition(which);
+        p.compositions.insert(p.compositions.end(), x, x + *pip::host::flash_ncomp());
+    }
+    return p;
+}
+
+// A request the stream's last flash calculated from the same inputs (composition, specification,
+// options, no warm start) is answered with that result: what the flash calculates, to the bit,
+// after other streams' flashes rewrote the work words. A request one rounding unit away, or one
+// that asks for a warm start, is calculated.
+TEST_F(FlashService, RepeatedRequestGivesWhatTheFlashCalculates) {
+    struct Case {
+        const char* what;
+        int64_t maxit;
+        int64_t status;
+    };
+    for (const Case c : {Case{"two-phase", 100, 0}, Case{"iteration limit", 2, 1}}) {
+        SCOPED_TRACE(c.what);
+        services::reset();
+        const auto raw = raw_stream(1.0, 300.0, 1.0e6);
+        auto v = raw, other = raw_stream(2.0, 320.0, 2.0e6), fresh = raw;
+        ASSERT_EQ(flash(v.data(), 2, 250.0, 4.0e6, 0.0, 2, 1, 1, c.maxit).status, c.status);
+        ASSERT_EQ(flash(other.data(), 2, 320.0, 2.0e6).status, 0);
+        const int64_t repeats = services::warm_stats().repeats;
+        ASSERT_EQ(flash(v.data(), 2, 250.0, 4.0e6, 0.0, 2, 1, 1, c.maxit).status, c.status);
+        EXPECT_EQ(services::warm_stats().repeats, repeats + 1);
+        const Published repeated = published(v);
+        ASSERT_EQ(flash(fresh.data(), 2, 250.0, 4.0e6, 0.0, 2, 1, 1, c.maxit).status, c.status);
+        EXPECT_EQ(services::warm_stats().repeats, repeats + 1);   // another stream: calculated
+        EXPECT_TRUE(repeated == published(fresh));
+
+        ASSERT_EQ(flash(v.data(), 2, std::nextafter(250.0, 300.0), 4.0e6, 0.0, 2, 1, 1, c.maxit).status, c.status);
+        ASSERT_EQ(flash(v.data(), 2, std::nextafter(250.0, 300.0), 4.0e6, 0.0, 2, 1, /*start=*/2, c.maxit).status,
+                  c.status);
+        EXPECT_EQ(services::warm_stats().repeats, repeats + 1);
+    }
+}
+
 // A later stream at the address of an earlier one, of the same composition, is another stream:
 // its flash starts cold, and the earlier stream's result is not its result.
 TEST_F(FlashService, ReusedAddressIsANewStream) {

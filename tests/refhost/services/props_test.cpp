@@ -1,6 +1,7 @@
 // Property monitors: agreement with the flash's own phase words, derivatives that match the
 // values, published reference values through the host path, and the status of bad input.
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "services_fixture.h"
@@ -77,6 +78,42 @@ TEST_F(PropertyMonitors, ThermalDerivativesMatchFiniteDifferences) {
         EXPECT_GT(cp, 0.0);
         EXPECT_GT(dvdt, 0.0);
     }
+}
+
+// One point's monitors share its phase states: the viscosity's vapour state answers the vapour
+// volume of the same point, and what it answers is what the equation of state calculates afresh,
+// to the bit. Another root, or a temperature one rounding unit away, is calculated.
+TEST_F(PropertyMonitors, MonitorsOfOnePointShareItsPhaseStates) {
+    const int64_t n = nc();
+    std::vector<int64_t> idx(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) idx[static_cast<size_t>(i)] = i + 1;
+    const double* z = fluid().composition().data();
+    const double T = 150.0, P = 1.0e6, T_next = std::nextafter(T, 300.0);
+    auto volume = [&](bool vapour, double t) {
+        double v = 0;
+        int64_t err = -1;
+        (vapour ? TPM_VOLV : TPM_VOLL)(&t, &P, z, &n, idx.data(), kKopset, &kEos, &kLevel, &v, &err);
+        EXPECT_EQ(err, 0);
+        return v;
+    };
+    auto repeats = [] { return services::warm_stats().phase_repeats; };
+    double mu = 0;
+    int64_t err = -1;
+    TPM_VISCV(&T, &P, z, &n, idx.data(), kKopset, &kEos, &kLevel, &mu, &err);
+    ASSERT_EQ(err, 0);
+    const int64_t r0 = repeats();
+    const double vapour = volume(true, T);
+    EXPECT_EQ(repeats(), r0 + 1);
+    const double liquid = volume(false, T), next = volume(true, T_next);
+    EXPECT_EQ(repeats(), r0 + 1);
+
+    ASSERT_TRUE(services::restart_fluid());   // nothing kept
+    EXPECT_EQ(repeats(), 0);
+    const double fresh[3] = {volume(true, T), volume(false, T), volume(true, T_next)};
+    EXPECT_EQ(repeats(), 0);
+    const double kept[3] = {vapour, liquid, next};
+    EXPECT_EQ(std::memcmp(kept, fresh, sizeof kept), 0);
+    EXPECT_GT(vapour, 2.0 * liquid);   // two roots at this state: the key holds the root
 }
 
 // Calculation code 1 is the ideal gas; the equation of state reaches it at low pressure.
