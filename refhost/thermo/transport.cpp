@@ -3,6 +3,7 @@
 // combine them with the water correlations.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "refhost/thermo/transport.h"
 #include "refhost/thermo/transport_internal.h"
@@ -139,10 +140,42 @@ bool state_usable(double T, double density) {
     return finite_positive(T) && finite_nonnegative(density);
 }
 
+// The mixing rules depend on the composition alone, and a host asks for the viscosity of the
+// same phase at point after point of a pipe: the last pseudo-components of this thread are kept
+// with everything they are calculated from (the fractions and the component data the rules read,
+// to the bit), and a request from exactly those inputs takes its pseudo-component from there.
+constexpr int kChungInputs = 9;   // per component: its fraction and the data the rules read
+struct KeptChungFluid {
+    int n = -1;
+    double inputs[NMAX][kChungInputs];
+    ChungFluid fluid;
+};
+constexpr int kKeptChungFluids = 2;   // a mixture and its water, for the water correction
+
+ChungFluid kept_chung_mixture(const Component* const* comps, const double* y, int n) {
+    thread_local KeptChungFluid kept[kKeptChungFluids];
+    thread_local int next = 0;
+    double inputs[NMAX][kChungInputs];
+    for (int i = 0; i < n; ++i) {
+        const Component& c = *comps[i];
+        const double v[kChungInputs] = {y[i], c.tc, c.pc, c.vc, c.zc, c.omega, c.kappa, c.dipole, c.mw};
+        std::memcpy(inputs[i], v, sizeof v);
+    }
+    const size_t bytes = sizeof(inputs[0]) * static_cast<size_t>(n);
+    for (const KeptChungFluid& k : kept)
+        if (k.n == n && std::memcmp(k.inputs, inputs, bytes) == 0) return k.fluid;
+    KeptChungFluid& k = kept[next];
+    next = (next + 1) % kKeptChungFluids;
+    k.n = n;
+    std::memcpy(k.inputs, inputs, bytes);
+    k.fluid = chung_mixture(comps, y, n);
+    return k.fluid;
+}
+
 // Chung viscosity of normalised fractions (inputs already checked).
 double chung_checked(const Component* const* comps, const double* y, int n, double T,
                      double rho) {
-    return chung_fluid_viscosity(chung_mixture(comps, y, n), T, rho);
+    return chung_fluid_viscosity(kept_chung_mixture(comps, y, n), T, rho);
 }
 
 // Parachor of a component, the n-alkane estimate when the record has none.

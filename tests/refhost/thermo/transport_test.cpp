@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -155,6 +156,45 @@ TEST(GasViscosity, PublishedValuesWithinTenPercent) {
     for (const GasPoint& p : points) {
         const double mu = vapour(p.phase, p.T, p.rho);
         EXPECT_NEAR(mu, p.mu, 0.10 * p.mu) << p.label;
+    }
+}
+
+// The viscosity of a composition just asked for is the viscosity calculated afresh, whatever
+// was asked before: a change of any component datum the mixing rules read (in place, the same
+// record) gives the changed value, equal to the bit to the value with nothing asked before it.
+TEST(GasViscosity, RepeatedCompositionsGiveWhatAFreshCalculationGives) {
+    struct Case {
+        const char* datum;
+        void (*change)(Component&);
+        bool without_vc;   // the critical volume comes from zc, or from omega, tc and pc
+    };
+    const Case cases[] = {
+        {"tc", [](Component& c) { c.tc *= 1.01; }, false},
+        {"vc", [](Component& c) { c.vc *= 1.01; }, false},
+        {"omega", [](Component& c) { c.omega *= 1.1; }, false},
+        {"kappa", [](Component& c) { c.kappa = 0.05; }, false},
+        {"dipole", [](Component& c) { c.dipole = 0.5; }, false},
+        {"mw", [](Component& c) { c.mw *= 1.01; }, false},
+        {"zc", [](Component& c) { c.zc *= 1.01; }, true},
+        {"pc", [](Component& c) { c.pc *= 1.01; c.zc = 0.0; }, true},
+    };
+    const double T = 320.0, rho = 3.0;
+    auto flush = [&] {   // other compositions in between
+        (void)vapour(pure(kNitrogen), T, rho);
+        (void)vapour({{&kMethane, &kEthane}, {0.5, 0.5}}, T, rho);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.datum);
+        Component c = kPropane;
+        if (k.without_vc) c.vc = 0.0;
+        const Phase gas{{&kMethane, &c}, {0.7, 0.3}};
+        const double before = vapour(gas, T, rho);
+        k.change(c);
+        const double changed = vapour(gas, T, rho);
+        flush();
+        const double fresh = vapour(gas, T, rho);
+        EXPECT_NE(changed, before);
+        EXPECT_EQ(std::memcmp(&changed, &fresh, sizeof fresh), 0);
     }
 }
 
