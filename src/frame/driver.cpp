@@ -101,8 +101,9 @@ FlowContext flow_context(const DriverArgs& a) {
     f.fitting[1] = a.A106;
     f.fitting[2] = a.FITR;
     f.fitting[3] = a.A108;
-    f.fitting_type = *a.KFITT;
-    f.fitting_mode = *a.KFITM;
+    // The constant-gradient entry has no fitting arguments: no fitting then.
+    if (a.KFITT) f.fitting_type = *a.KFITT;
+    if (a.KFITM) f.fitting_mode = *a.KFITM;
     return f;
 }
 
