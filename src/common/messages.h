@@ -116,6 +116,12 @@ void host_failure_passed_over(std::string_view routine, int number, std::string_
                               int64_t status, std::string_view instead, const int64_t* level,
                               int64_t* status_record);
 
+// A print level lowered by BY (>= 0), never below the lowest level there is: a host may hand
+// over any integer as a level.
+inline int64_t lowered_level(int64_t level, int64_t by) {
+    return level < INT64_MIN + by ? INT64_MIN : level - by;
+}
+
 // The engine's diagnostic print level KDIAG (IORFS1 word 2).
 inline int64_t kdiag() { return PIP_IORFS1[1].i; }
 

@@ -149,7 +149,7 @@ EntrySettings settings_from(const EntryArgs& a) {
 int64_t lower_diagnostic_level(const EntryArgs& a) {
     auto rec = kdg::record(a.KDGREC);
     const int64_t level_entry = rec(kdg::LEVEL);
-    if (*a.KREPRT == 0) rec(kdg::LEVEL) = std::max<int64_t>(rec(kdg::LEVEL) - 3, 3);
+    if (*a.KREPRT == 0) rec(kdg::LEVEL) = std::max<int64_t>(lowered_level(rec(kdg::LEVEL), 3), 3);
     return level_entry;
 }
 

@@ -68,7 +68,7 @@ void start_bridge(SegmentContext& ctx) {
     const int64_t* kdgrec = ctx.kdgrec();
     const int64_t level = kdgrec ? kdgrec[kdg::LEVEL - 1] : 0;
     hem.level2 = kdgrec ? kdgrec[kdg::LEVEL2 - 1] : 0;
-    hem.level1 = std::min(level, std::max<int64_t>(3, level - 4));
+    hem.level1 = std::min(level, std::max<int64_t>(3, lowered_level(level, 4)));
 }
 
 void PIPFCT(double x, const double* y, double* dery, int neq, Prmt& prmt, SegmentContext& ctx,

@@ -107,7 +107,7 @@ struct HostOdeRun {
 
     // 5. Output points, equally spaced along the whole pipe: NPOINTS - 2 inside, then the far
     // end (the known end is the first).
-    const int64_t interior = std::max<int64_t>(ctx.profile.npoints - 2, 0);
+    const int64_t interior = std::max<int64_t>(ctx.profile.npoints, 2) - 2;
     const double spacing = ctx.profile.npoints > 2 ? length / static_cast<double>(ctx.profile.npoints - 1) : length;
     int64_t next_point = 1;
     const double eoltol = host::rglob(host::REOLTOL);
@@ -134,7 +134,7 @@ struct HostOdeRun {
     double s = xbeg;
     const int64_t kform = 0, kmode = 1, nevent = 0;
     const int64_t lunit = host::global(host::LUNDIAG);
-    const int64_t kprint = host::global(host::MSGLEVEL) - 1;
+    const int64_t kprint = lowered_level(host::global(host::MSGLEVEL), 1);
     int64_t iteration = 0;
 
     HostOdeRun(Prmt& p, const double* yio, SegmentContext& c, const HostOdeSettings& o, const ChokeOutputs& ch)

@@ -110,7 +110,7 @@ void PIPPRP(double spec1, double spec2, int64_t key, double spec3, int64_t level
 
     // 4-5. The flash.
     if (bracket) KRN_PPENT();
-    const int64_t flash_level = level1 - 1;
+    const int64_t flash_level = lowered_level(level1, 1);
     EQB_FLASH(ctx.stream, ctx.desc1, ctx.desc2, ctx.desc3, kopset, &key, ctx.nphase, ctx.kphase,
               ctx.maxit, ctx.fltol, &spec1, &spec2, &spec3, &flash_level, &level2, ctx.start,
               ctx.control6, STV_WORKA1, STV_WORKA2, ctx.flash_status);
