@@ -201,9 +201,19 @@ void fuzz_tables(Bytes& in) {
     }
     pip::fkeys2(pip::KSING) = in.take<uint8_t>() % 2;
     pip::fkeys2(pip::IMODEL) = 1 + in.take<uint8_t>() % 2;
-    for (int k = 0; k < PIP_FAZBND_WORDS - 1; ++k) PIP_FAZBND[k].r = in.take<uint8_t>() < 32 ? in.real(-100.0, 1e4) : 0.0;
+    // The envelope: its pressure and temperature limits (negative: not given), its segment count
+    // (up to 99 segments are read) and, for the segments read, ascending temperatures with a
+    // slope and an intercept each.
+    PIP_FAZBND[0].r = in.take<uint8_t>() % 2 ? -1.0 : in.real(-100.0, 1e4);
+    PIP_FAZBND[1].r = in.take<uint8_t>() % 2 ? -1.0 : in.real(-300.0, 1e3);
     PIP_FAZBND[PIP_FAZBND_WORDS - 1].i = in.integer(0, 120);
-    for (int point = 0; point < 8 && !in.empty(); ++point) {
+    double tbnd = in.real(-300.0, 300.0);
+    for (int64_t k = 2; k <= 99 && k - 1 <= PIP_FAZBND[PIP_FAZBND_WORDS - 1].i; ++k) {
+        PIP_FAZBND[103 + k].r = tbnd = tbnd + in.real(0.0, 50.0);
+        PIP_FAZBND[202 + k].r = in.real(-10.0, 10.0);
+        PIP_FAZBND[301 + k].r = in.real(-1e3, 1e4);
+    }
+    for (int point = 0; point < 8 && (point == 0 || !in.empty()); ++point) {
         const double pres = in.real(1.0, 1e4), temp = in.real(-200.0, 1000.0), htot = in.real(-500.0, 1500.0);
         double props[18], tsat = in.real(-200.0, 1000.0);
         for (int k = 0; k < 18; ++k) props[k] = d[k];
