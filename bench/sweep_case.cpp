@@ -5,9 +5,7 @@
 // bench/sweep_throughput.py sets the Python call against the first.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "bench/flowline_case.h"
 #include "cli/case_file.h"
 #include "cli/report.h"
 #include "cli/units.h"
@@ -15,16 +13,9 @@
 
 namespace {
 
-std::string case_text() {
-    std::ifstream in(PIPSEG_SOURCE_DIR "/bench/flowline_10km.toml");
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void BM_FlowlineEngineCall(benchmark::State& state) {
     const pipeseg::cli::Units units;
-    const pipeseg::cli::CaseParse c = pipeseg::cli::parse_case(case_text(), "flowline_10km.toml", units);
+    const pipeseg::cli::CaseParse c = pipeseg::cli::parse_case(flowline_case_text(), "flowline_10km.toml", units);
     if (!c) {
         state.SkipWithError(c.error.message.c_str());
         return;
@@ -43,7 +34,7 @@ BENCHMARK(BM_FlowlineEngineCall)->Unit(benchmark::kMillisecond);
 
 void BM_FlowlineFromCaseText(benchmark::State& state) {
     const pipeseg::cli::Units units;
-    const std::string text = case_text();
+    const std::string text = flowline_case_text();
     for (auto _ : state) {
         const pipeseg::cli::CaseParse c = pipeseg::cli::parse_case(text, "flowline_10km.toml", units);
         refhost::app::reset_process();

@@ -5,10 +5,12 @@
 
 #include <cctype>
 #include <charconv>
-#include <span>
-#include <utility>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <span>
 #include <system_error>
+#include <utility>
 
 namespace pipeseg::cli {
 
@@ -160,7 +162,19 @@ struct Units::Impl {
     ut_unit* target[kKinds] = {};
     std::string error;
 
+    // The conversions of the units read so far, by kind and unit as written: reading a unit is
+    // most of the work of a quantity, and a case (or a sweep of cases) writes few units. At
+    // most kMaxKnown are kept.
+    struct Known {
+        cv_converter* converter;
+        bool gauge;
+    };
+    static constexpr size_t kMaxKnown = 256;
+    std::mutex known_lock;
+    std::map<std::pair<int, std::string>, Known> known;
+
     ~Impl() {
+        for (auto& [key, k] : known) cv_free(k.converter);
         for (ut_unit* u : target) ut_free(u);
         ut_free_system(system);
     }
@@ -239,6 +253,25 @@ Conversion Units::to_si(std::string_view text, Kind kind, std::optional<double> 
         out.error = "\"" + std::string(s) + "\" is not one number and one unit: " + why;
         return out;
     }
+    // The number through the conversion of its unit.
+    auto convert = [&](const cv_converter* c, bool gauge) {
+        out.gauge = gauge;
+        double v = cv_convert_double(c, number);
+        if (gauge) v += *atmosphere;
+        if (!std::isfinite(v)) {
+            out.error = "\"" + std::string(s) + "\" is out of range in " + std::string(si_unit(kind));
+            return out;
+        }
+        out.value = v;
+        return out;
+    };
+    std::pair<int, std::string> key{static_cast<int>(kind), unit_text};
+    {
+        const std::lock_guard lock(impl_->known_lock);
+        if (const auto k = impl_->known.find(key); k != impl_->known.end() && (!k->second.gauge || atmosphere))
+            return convert(k->second.converter, k->second.gauge);
+    }
+
     auto parse = [&](const std::string& u) { return UnitHold{ut_parse(impl_->system, u.c_str(), UT_UTF8)}; };
     ut_unit* target = impl_->target[static_cast<int>(kind)];
     UnitHold unit = parse(unit_text);
@@ -291,13 +324,10 @@ Conversion Units::to_si(std::string_view text, Kind kind, std::optional<double> 
         out.error = "\"" + unit_text + "\" cannot be converted to " + std::string(si_unit(kind));
         return out;
     }
-    double v = cv_convert_double(conv.c, number);
-    if (out.gauge) v += *atmosphere;
-    if (!std::isfinite(v)) {
-        out.error = "\"" + std::string(s) + "\" is out of range in " + std::string(si_unit(kind));
-        return out;
-    }
-    out.value = v;
+    convert(conv.c, out.gauge);
+    const std::lock_guard lock(impl_->known_lock);
+    if (impl_->known.size() < Impl::kMaxKnown && impl_->known.emplace(std::move(key), Impl::Known{conv.c, out.gauge}).second)
+        conv.c = nullptr;   // kept
     return out;
 }
 

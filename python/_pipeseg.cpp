@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -50,48 +49,57 @@ std::string python_type(py::handle v) { return py::str(py::type::handle_of(v).at
 toml::table table_of(py::handle mapping, const std::string& key);
 toml::array array_of(py::handle sequence, const std::string& key);
 
-// A name of a Python module, looked up once. The reference is never given back: the module
-// outlives the interpreter's end, when no Python object may be released any more.
-py::handle python_global(const char* module, const char* name) {
-    static std::map<std::pair<std::string, std::string>, PyObject*> cache;
-    PyObject*& o = cache[{module, name}];
-    if (!o) o = py::object(py::module_::import(module).attr(name)).release().ptr();
-    return o;
+// collections.abc.Mapping and numpy.array, looked up once. The references are never given back:
+// they are held to the interpreter's end, when no Python object may be released any more.
+py::handle mapping_type() {
+    static PyObject* const t = py::object(py::module_::import("collections.abc").attr("Mapping")).release().ptr();
+    return t;
+}
+py::handle numpy_array() {
+    static PyObject* const f = py::object(py::module_::import("numpy").attr("array")).release().ptr();
+    return f;
 }
 
-bool is_mapping(py::handle v) {
-    if (PyDict_Check(v.ptr())) return true;
-    return py::isinstance(v, python_global("collections.abc", "Mapping"));
-}
+bool is_mapping(py::handle v) { return PyDict_Check(v.ptr()) || py::isinstance(v, mapping_type()); }
 
 // One value: booleans, whole numbers, numbers, strings, lists and tables, as TOML has them
 // (numpy scalars and arrays included); put receives it as bool, int64_t, double, std::string,
-// toml::array or toml::table.
+// toml::array or toml::table. The Python types that cases hold most come first.
 template <class Put>
 void put_value(py::handle v, const std::string& key, Put&& put) {
-    if (PyBool_Check(v.ptr()) || python_type(v) == "bool_") {
-        put(py::cast<bool>(py::bool_(py::reinterpret_borrow<py::object>(v))));
-    } else if (PyUnicode_Check(v.ptr())) {
-        put(py::cast<std::string>(v));
-    } else if (is_mapping(v)) {
-        put(table_of(v, key));
-    } else if (PyList_Check(v.ptr()) || PyTuple_Check(v.ptr()) || python_type(v) == "ndarray") {
-        put(array_of(v, key));
-    } else if (PyFloat_Check(v.ptr())) {
-        put(PyFloat_AsDouble(v.ptr()));
-    } else if (PyObject* index = PyLong_Check(v.ptr()) || PyIndex_Check(v.ptr()) ? PyNumber_Index(v.ptr()) : nullptr) {
+    PyObject* const o = v.ptr();
+    auto whole = [&](PyObject* index) {
         int overflow = 0;
         const long long i = PyLong_AsLongLongAndOverflow(index, &overflow);
-        Py_DECREF(index);
         if (overflow != 0) throw KeyError{key, "the whole number is too large"};
         put(static_cast<int64_t>(i));
-    } else if (PyErr_Occurred() || (PyNumber_Check(v.ptr()) && PyObject_HasAttrString(v.ptr(), "__float__"))) {
+    };
+    if (PyUnicode_Check(o)) {
+        put(py::cast<std::string>(v));
+    } else if (PyBool_Check(o)) {
+        put(o == Py_True);
+    } else if (PyFloat_Check(o)) {
+        put(PyFloat_AsDouble(o));
+    } else if (PyLong_Check(o)) {
+        whole(o);
+    } else if (PyList_Check(o) || PyTuple_Check(o)) {
+        put(array_of(v, key));
+    } else if (PyDict_Check(o)) {
+        put(table_of(v, key));
+    } else if (const std::string type = python_type(v); type == "bool_") {
+        put(PyObject_IsTrue(o) == 1);
+    } else if (type == "ndarray") {
+        put(array_of(v, key));
+    } else if (is_mapping(v)) {
+        put(table_of(v, key));
+    } else if (py::object index = PyIndex_Check(o) ? py::reinterpret_steal<py::object>(PyNumber_Index(o)) : py::object()) {
+        whole(index.ptr());
+    } else if (PyErr_Occurred() || (PyNumber_Check(o) && PyObject_HasAttrString(o, "__float__"))) {
         // A number that is not whole (a numpy float offers an index that refuses).
         PyErr_Clear();
         put(py::cast<double>(py::float_(py::reinterpret_borrow<py::object>(v))));
     } else {
-        throw KeyError{key, "must be a number, a string, a boolean, a list or a table (got a Python " + python_type(v) +
-                                ")"};
+        throw KeyError{key, "must be a number, a string, a boolean, a list or a table (got a Python " + type + ")"};
     }
 }
 
@@ -104,12 +112,20 @@ toml::array array_of(py::handle sequence, const std::string& key) {
 
 toml::table table_of(py::handle mapping, const std::string& key) {
     toml::table t;
+    auto entry = [&](py::handle name_object, py::handle value) {
+        if (!PyUnicode_Check(name_object.ptr()))
+            throw KeyError{key, "the names of keys must be strings (got a Python " + python_type(name_object) + ")"};
+        const std::string name = py::cast<std::string>(name_object);
+        put_value(value, join(key, name), [&](auto&& x) { t.insert_or_assign(name, std::forward<decltype(x)>(x)); });
+    };
+    if (PyDict_Check(mapping.ptr())) {
+        PyObject *k = nullptr, *v = nullptr;
+        for (Py_ssize_t at = 0; PyDict_Next(mapping.ptr(), &at, &k, &v);) entry(k, v);
+        return t;
+    }
     for (py::handle item : py::iter(mapping.attr("items")())) {
         py::tuple kv = py::reinterpret_borrow<py::tuple>(item);
-        if (!PyUnicode_Check(kv[0].ptr()))
-            throw KeyError{key, "the names of keys must be strings (got a Python " + python_type(kv[0]) + ")"};
-        const std::string name = py::cast<std::string>(kv[0]);
-        put_value(kv[1], join(key, name), [&](auto&& x) { t.insert_or_assign(name, std::forward<decltype(x)>(x)); });
+        entry(kv[0], kv[1]);
     }
     return t;
 }
@@ -249,7 +265,7 @@ py::dict profile(const Outcome& o) {
     py::list names;
     for (const refhost::app::LinePoint& r : rows)
         names.append(std::isfinite(r.regime) ? text_of(refhost::app::regime_name(static_cast<int>(r.regime))) : py::none());
-    out["regime_name"] = python_global("numpy", "array")(names, "dtype"_a = "object");
+    out["regime_name"] = numpy_array()(names, "dtype"_a = "object");
     out["segment"] = column<int64_t>(rows, [](const auto& r) { return static_cast<int64_t>(r.segment); });
     out["choke"] = column<bool>(rows, [](const auto& r) { return r.choke; });
     return out;

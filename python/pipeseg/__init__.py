@@ -61,19 +61,27 @@ class Record(SimpleNamespace):
 #: The SI unit of each quantity of a profile.
 PROFILE_UNITS = _core.profile_units()
 
-# The parts of the program's JSON document that a Result holds as attributes.
-_SECTIONS = ["status", "known_end", "mass_flow", "inlet", "outlet", "totals", "relief", "flow_solve", "segments",
-             "messages"]
-
-
 def _profile_table(columns: dict):
-    """The profile's columns as they are (numpy arrays), a pandas DataFrame when pandas is
-    installed."""
+    """The profile's columns as they are (numpy arrays), or a pandas DataFrame of them when
+    pandas is installed."""
     try:
         import pandas
     except ImportError:
         return columns
     return pandas.DataFrame(columns)
+
+
+def _section(key: str, wrap=None):
+    """A Result attribute: the top key of the program's JSON document, made (just that part of the
+    document) when first asked for; wrap makes the attribute of it."""
+
+    def get(self):
+        parts = self._parts
+        if key not in parts:
+            parts[key] = self._outcome.document([key])[key]
+        return wrap(parts[key]) if wrap else parts[key]
+
+    return functools.cached_property(get)
 
 
 class Result:
@@ -82,53 +90,59 @@ class Result:
     outlet (pressure, temperature, ... as in the JSON), pressure_drop (friction, elevation,
     acceleration, total), totals, segments, relief, flow_solve, messages, and profile: one column
     a quantity, inlet to outlet (numpy arrays; a pandas DataFrame when pandas is installed), with
-    profile_units the SI unit of each. SI units throughout; NaN or None where a value does not
-    exist.
+    profile_units the SI unit of each; profile_arrays holds the numpy arrays also with pandas.
+    SI units throughout; NaN or None where a value does not exist.
 
-    The attributes are built from the engine's results when the case is calculated; the whole
-    JSON document and the profile when first asked for."""
+    The engine's results stay in C++ until they are asked for: each attribute, the document and
+    the profile are made from them when first used."""
 
     def __init__(self, outcome):
         self._outcome = outcome
-        self._json = self._columns = self._profile = None
-        d = outcome.document(_SECTIONS)
-        self.ok = d["status"]["ok"]
-        self.status = d["status"]["text"]
+        self._parts = {}
         self.title = outcome.title
-        self.known_end = d["known_end"]
-        self.mass_flow = d["mass_flow"]
-        self.inlet = Record(d["inlet"])
-        self.outlet = Record(d["outlet"])
-        self.totals = Record(d["totals"])
-        self.pressure_drop = self.totals.pressure_drop
-        self.liquid_volume = d["totals"]["liquid_volume"]
-        self.segments = [Record(s) for s in d["segments"]]
-        self.relief = d["relief"]
-        self.flow_solve = d["flow_solve"]
-        self.messages = d["messages"]
-        self.profile_units = PROFILE_UNITS
+        self.profile_units = dict(PROFILE_UNITS)
 
-    @property
+    ok = _section("status", lambda s: s["ok"])
+    status = _section("status", lambda s: s["text"])
+    known_end = _section("known_end")
+    mass_flow = _section("mass_flow")
+    inlet = _section("inlet", Record)
+    outlet = _section("outlet", Record)
+    totals = _section("totals", Record)
+    pressure_drop = _section("totals", lambda t: Record(t["pressure_drop"]))
+    liquid_volume = _section("totals", lambda t: t["liquid_volume"])
+    segments = _section("segments", lambda segments: [Record(s) for s in segments])
+    relief = _section("relief")
+    flow_solve = _section("flow_solve")
+    messages = _section("messages")
+
+    @functools.cached_property
     def json(self) -> dict:
         """The program's JSON document (as json.loads reads `pipeseg run --json`)."""
-        if self._json is None:
-            self._json = self._outcome.document()
-        return self._json
+        return self._outcome.document()
 
-    @property
+    @functools.cached_property
+    def profile_arrays(self) -> dict:
+        """The profile's columns as numpy arrays, whether pandas is installed or not."""
+        return self._outcome.profile()
+
+    @functools.cached_property
     def profile(self):
-        if self._profile is None:
-            if self._columns is None:
-                self._columns = self._outcome.profile()
-            self._profile = _profile_table(self._columns)
-        return self._profile
+        return _profile_table(self.profile_arrays)
+
+    _ATTRIBUTES = ["ok", "status", "known_end", "mass_flow", "inlet", "outlet", "totals", "pressure_drop",
+                   "liquid_volume", "segments", "relief", "flow_solve", "messages", "json", "profile_arrays"]
 
     def __getstate__(self):
-        # What the compiled outcome would build, in place of it.
-        state = dict(self.__dict__, _outcome=None, _profile=None)
-        state["_json"] = self.json
-        state["_columns"] = self._columns if self._columns is not None else self._outcome.profile()
-        return state
+        # Everything the compiled outcome would make, in place of it; the profile is made again
+        # from its arrays (pandas may be missing where the result is unpickled).
+        for name in self._ATTRIBUTES:
+            getattr(self, name)
+        return {k: v for k, v in self.__dict__.items() if k not in ("_outcome", "_parts", "profile")}
+
+    def __setstate__(self, state):
+        self.__dict__.update(state)
+        self._outcome, self._parts = None, {}
 
     def __repr__(self):
         return f"Result(title={self.title!r}, ok={self.ok}, status={self.status!r})"

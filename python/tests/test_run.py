@@ -50,7 +50,7 @@ def column_values(column):
 def test_every_example_equals_the_programs_json(program, path, tmp_path):
     j = program_json(program, path, tmp_path)
     r = pipeseg.run(path)
-    # The attributes, built when the case is calculated, and the document, built when asked for.
+    # The attributes and the document, each made when first asked for.
     assert (r.ok, r.status, r.title) == (j["status"]["ok"], j["status"]["text"], j["case"]["title"])
     for name in ["known_end", "mass_flow", "inlet", "outlet", "totals", "segments", "relief", "flow_solve",
                  "messages"]:
@@ -93,6 +93,17 @@ def test_a_result_pickles_whole():
     assert back.outlet == r.outlet and back.segments == r.segments
     for k in r.profile.keys():
         assert_same_tree(column_values(back.profile[k]), column_values(r.profile[k]), k)
+
+
+def test_a_result_read_after_other_cases_holds_its_own(case):
+    # A result's parts are made when first asked for, after other cases may have been calculated:
+    # they come from its own outcome, never from the engine's state at the time.
+    fresh = pipeseg.run(case)
+    expected = (fresh.outlet, fresh.status, fresh.json, list(fresh.profile_arrays["pressure"]))
+    late = pipeseg.run(case)
+    other = dict(case, known=dict(case["known"], mass_flow="35 kg/s"))
+    assert pipeseg.run(other).outlet.pressure < fresh.outlet.pressure
+    assert (late.outlet, late.status, late.json, list(late.profile_arrays["pressure"])) == expected
 
 
 def test_profile_is_a_dataframe_with_pandas():

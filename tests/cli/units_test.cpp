@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "cli/units.h"
 
@@ -78,6 +80,36 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"1e308 km", Kind::Length, "\"1e308 km\" is out of range in m"},
         Bad{"5 W/m", Kind::HeatTransfer,
             "\"5 W/m\" is not a heat-transfer coefficient (\"W/m\" does not convert to W/(m2 K))"}));
+
+// A unit read once is kept: read again it converts the same, and what depends on the quantity,
+// its kind or the atmosphere is still checked every time.
+TEST(Units, AUnitReadAgainConvertsTheSameAndIsCheckedAgain) {
+    const Units units;
+    ASSERT_TRUE(units.ok()) << units.load_error();
+    const auto value = [&](const char* text, Kind kind, std::optional<double> atmosphere = std::nullopt) {
+        const Conversion c = units.to_si(text, kind, atmosphere);
+        return c.value ? std::to_string(*c.value) + (c.gauge ? " gauge" : "") : c.error;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(units.to_si("80 bar", Kind::Pressure).value, 8.0e6);
+        EXPECT_EQ(units.to_si("-40 degF", Kind::Temperature).value, 233.15);
+        EXPECT_EQ(value("3 barg", Kind::Pressure, 1.0e5), "400000.000000 gauge");
+        EXPECT_EQ(value("3 barg", Kind::Pressure), "\"3 barg\" is a gauge pressure: state the atmospheric pressure it "
+                                                   "is measured from (atmospheric_pressure = \"1.01325 bar\" at the "
+                                                   "top of the case file), or write the absolute pressure");
+        EXPECT_EQ(value("2 bara", Kind::Pressure), "200000.000000");
+        EXPECT_EQ(value("10 km", Kind::Length), "10000.000000");
+        EXPECT_EQ(value("1e308 km", Kind::Length), "\"1e308 km\" is out of range in m");
+        EXPECT_EQ(value("5 %", Kind::Dimensionless), "0.050000");
+        EXPECT_EQ(value("5 %", Kind::Grade), "0.050000");
+        EXPECT_EQ(value("5 %", Kind::Angle), "\"5 %\" is not an angle: write it in deg or rad (a slope as a grade is "
+                                             "grade = \"5 %\")");
+        EXPECT_EQ(value("1 deg", Kind::Angle), std::to_string(M_PI / 180));
+        EXPECT_EQ(value("1 deg", Kind::Grade), "\"1 deg\" is not a grade: write a percentage or a ratio of lengths "
+                                               "(\"2 %\", \"0.02 m/m\"); an angle is inclination");
+    }
+}
 
 }  // namespace
 }  // namespace pipeseg::cli
