@@ -113,15 +113,32 @@ def sweeps(args, pipeseg):
     print(f"load average {os.getloadavg()[0]:.1f} at the end")
 
 
+def idlest_core(cores, seconds=0.5):
+    """The core of these that was idle the longest over the next moment (from /proc/stat)."""
+    def idle():
+        out = {}
+        with open("/proc/stat") as f:
+            for line in f:
+                name, *fields = line.split()
+                if name.startswith("cpu") and name[3:].isdigit() and int(name[3:]) in cores:
+                    out[int(name[3:])] = int(fields[3]) + int(fields[4])   # idle and iowait
+        return out
+
+    before = idle()
+    time.sleep(seconds)
+    after = idle()
+    return max(after, key=lambda c: after[c] - before.get(c, 0)) if after else max(cores)
+
+
 def call_overhead(build, pipeseg, pairs):
     """The Python call against the C++ calculation of the same case.
 
     The machine is shared, and its speed changes from one second to the next; so the two take
-    turns call by call in this one process, held to one core: pipeseg_bench_call.calculate (the
-    loop body of BM_FlowlineEngineCall, built beside it as a Python module with an engine of its
-    own) and pipeseg.run(dict) with a look at the result. CPU times; medians of the calls, and
-    the median of the pairs' ratios. Google Benchmark's own median of BM_FlowlineEngineCall (on
-    the same core) is given beside."""
+    turns call by call in this one process, held to the core that was idle the longest just
+    before: pipeseg_bench_call.calculate (the loop body of BM_FlowlineEngineCall, built beside it
+    as a Python module with an engine of its own) and pipeseg.run(dict) with a look at the
+    result. CPU times; medians of the calls, and the median of the pairs' ratios. Google
+    Benchmark's own median of BM_FlowlineEngineCall (on the same core) is given beside."""
     sys.path.insert(0, os.path.join(build, "bench"))
     import pipeseg_bench_call
 
@@ -141,7 +158,7 @@ def call_overhead(build, pipeseg, pairs):
         return time.process_time() - t0
 
     cores = os.sched_getaffinity(0)
-    core = {max(cores)}
+    core = {idlest_core(cores)}
     os.sched_setaffinity(0, core)
     times = {name: [] for name in forms}
     cxx = {name: [] for name in forms}
