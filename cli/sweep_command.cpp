@@ -24,7 +24,7 @@ constexpr int kMaxJobs = 1024;
 constexpr double kMaxTimeLimit = 7 * 24 * 3600;   // a week
 
 int usage(std::ostream& err, const std::string& message) {
-    err << "pipeseg: " << message << " (see `pipeseg sweep --help`)\n";
+    err << "pipeseg: " << shown(message) << " (see `pipeseg sweep --help`)\n";
     return kExitUsage;
 }
 
@@ -155,25 +155,32 @@ int sweep_command(std::span<const std::string_view> args, std::ostream& out, std
     }
     if (!path) return usage(err, "sweep needs a case file");
     std::error_code ec;
-    for (const std::optional<std::string>* o : {&csv, &json})
-        if (*o && std::filesystem::equivalent(*path, **o, ec))
-            return usage(err, **o + " would overwrite the case file");
-    if (csv && json && *csv == *json) return usage(err, "--csv and --json name the same file");
+    // The output files are checked before any case runs: a sweep is long, and its rows would be
+    // lost at the end.
+    for (auto [name, file] : {std::pair{std::string_view("--csv"), &csv}, std::pair{std::string_view("--json"), &json}}) {
+        if (!*file) continue;
+        if (output_file_key(*path) == output_file_key(**file) || std::filesystem::equivalent(*path, **file, ec))
+            return usage(err, std::string(name) + " " + **file + " would overwrite the case file");
+        if (const std::string why = output_file_problem(**file); !why.empty())
+            return usage(err, std::string(name) + " " + **file + ": " + why);
+    }
+    if (csv && json && output_file_key(*csv) == output_file_key(*json))
+        return usage(err, "--csv and --json name the same file");
 
     // The case file's text.
     if (!std::filesystem::is_regular_file(*path, ec)) {
-        err << "pipeseg: " << *path << ": cannot be read: no such file\n";
+        err << "pipeseg: " << shown(*path) << ": cannot be read: no such file\n";
         return kExitUsage;
     }
     if (std::filesystem::file_size(*path, ec) > kMaxFileBytes) {
-        err << "pipeseg: " << *path << ": too long for a case file\n";
+        err << "pipeseg: " << shown(*path) << ": too long for a case file\n";
         return kExitUsage;
     }
     std::ifstream in(*path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in) {
-        err << "pipeseg: " << *path << ": cannot be read\n";
+        err << "pipeseg: " << shown(*path) << ": cannot be read\n";
         return kExitUsage;
     }
 
@@ -187,7 +194,7 @@ int sweep_command(std::span<const std::string_view> args, std::ostream& out, std
     if (from_table) {
         SweepTable table = read_sweep_table(text.str(), *path);
         if (!table.error.empty()) {
-            err << "pipeseg: " << *path << ": " << table.error << "\n";
+            err << "pipeseg: " << shown(*path) << ": " << shown(table.error) << "\n";
             return kExitUsage;
         }
         if (!table.present) return usage(err, "sweep needs at least one --vary, or a [sweep] table in the case file");
@@ -196,7 +203,7 @@ int sweep_command(std::span<const std::string_view> args, std::ostream& out, std
     std::string error;
     std::optional<SweepPlan> plan = SweepPlan::make(text.str(), *path, std::move(variations), error);
     if (!plan) {
-        err << "pipeseg: " << *path << ": " << (from_table ? "[sweep]: " : "--vary: ") << error << "\n";
+        err << "pipeseg: " << shown(*path) << ": " << (from_table ? "[sweep]: " : "--vary: ") << shown(error) << "\n";
         return kExitUsage;
     }
     // A fault in a key that is not varied spoils every case: the case file is wrong.
@@ -205,7 +212,7 @@ int sweep_command(std::span<const std::string_view> args, std::ostream& out, std
         bool varied = false;
         for (const Variation& v : plan->variations()) varied = varied || v.key == first.error.key;
         if (!varied) {
-            err << format_error(*path, first.error) << "\n";
+            err << shown(format_error(*path, first.error)) << "\n";
             return kExitUsage;
         }
     }
@@ -230,11 +237,11 @@ int sweep_command(std::span<const std::string_view> args, std::ostream& out, std
         if (!*file) continue;
         const std::string e = write_file_atomically(**file, render(*plan, rows));
         if (!e.empty()) {
-            err << "pipeseg: " << **file << ": " << e << "\n";
+            err << "pipeseg: " << shown(**file) << ": " << e << "\n";
             status = kExitCalculation;
         }
     }
-    err << "pipeseg: " << *path << ": " << total << " cases, " << (total - failed) << " calculated, " << failed
+    err << "pipeseg: " << shown(*path) << ": " << total << " cases, " << (total - failed) << " calculated, " << failed
         << " failed\n";
     return status;
 }

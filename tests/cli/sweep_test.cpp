@@ -357,6 +357,11 @@ TEST_F(Sweep, CommandLineAndCaseFileFaultsStopTheSweepBeforeItStarts) {
         {{"sweep", base, "--vary", "known.mass_flow=1 kg/s,2 kg/s", "--time-limit", "-1"}, "--time-limit must be"},
         {{"sweep", base, "--vary", "known.mass_flow=1 kg/s,2 kg/s", "--time-limit=1 min"}, "--time-limit must be"},
         {{"sweep", bad_table, "--jobs", "1"}, "[sweep]: 'known.flow' is not a key of a case file"},
+        {{"sweep", base, "--vary", "known.mass_flow=1 kg/s,2 kg/s", "--json", "/dev/null"}, "is a device"},
+        {{"sweep", base, "--vary", "known.mass_flow=1 kg/s,2 kg/s", "--csv", path("")}, "is a directory"},
+        {{"sweep", base, "--vary", "known.mass_flow=1 kg/s,2 kg/s", "--csv", path("a.csv"), "--json",
+          path("./a.csv")}, "--csv and --json name the same file"},
+        {{"sweep", base + "\x1b[2J", "--vary", "known.mass_flow=1 kg/s,2 kg/s"}, "case.toml\\x1b[2J"},
     };
     for (const auto& [args, message] : cases) {
         const ProgramRun r = run(args);
