@@ -49,7 +49,7 @@ StreamMark stream_mark(const double* sv);
 bool same_mark(const StreamMark& a, const StreamMark& b);
 
 // What a flash of the thermodynamics is calculated from: the feed composition (normalised, to
-// the bit), the specification and the options.
+// the bit), the flash key with the values it names (FlashSpec), and the options.
 struct FlashInputs {
     double z[kMaxNc] = {};
     thermo::FlashSpec spec;
