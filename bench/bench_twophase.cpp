@@ -32,6 +32,7 @@ void BM_TwoPhaseSegment(benchmark::State& state) {
     int64_t gradients = 0, properties = 0, flashes = 0;
     double flash_seconds = 0.0, host_seconds = 0.0, total_seconds = 0.0;
     refhost::services::time_flashes(true);   // for the share of the time spent in flashes
+    refhost::kernel::time_properties(true);   // and in the host's property brackets
     for (auto _ : state) {
         pip::reset_dispatcher_counts();
         refhost::kernel::reset_property_counters();

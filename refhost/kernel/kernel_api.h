@@ -117,11 +117,14 @@ struct PropertyCounters {
     int64_t entries = 0;
     int64_t exits = 0;
     int64_t iterations = 0;
-    double seconds = 0.0;   // wall-clock time inside the outermost brackets
+    double seconds = 0.0;   // wall-clock time inside the outermost brackets, after time_properties(true)
     int64_t open() const { return entries - exits; }
 };
 const PropertyCounters& property_counters();
 void reset_property_counters();
+// Whether the brackets are timed (off at start: reading the clock twice a property call is a
+// noticeable part of a cheap one). The counts are kept either way.
+void time_properties(bool on);
 
 // ---- Run interrupt (KRN_IAPCBR) -----------------------------------------------------------
 void raise_interrupt();   // async-signal-safe

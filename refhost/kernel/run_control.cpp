@@ -16,6 +16,7 @@ namespace {
 
 PropertyCounters counters;
 std::chrono::steady_clock::time_point bracket_start;
+bool brackets_timed = false;
 
 std::atomic<int> interrupt_flag{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the interrupt is raised from signal handlers");
@@ -49,6 +50,7 @@ PIP_WORD& table_word(UserSlot slot) {
 
 const PropertyCounters& property_counters() { return counters; }
 void reset_property_counters() { counters = PropertyCounters{}; }
+void time_properties(bool on) { brackets_timed = on; }
 
 void raise_interrupt() { interrupt_flag.store(1, std::memory_order_relaxed); }
 void clear_interrupt() {
@@ -137,12 +139,12 @@ extern "C" {
 
 // The time between a bracket's opening and its matching close is the host's property time.
 void KRN_PPENT(void) {
-    if (counters.open() == 0) bracket_start = std::chrono::steady_clock::now();
+    if (brackets_timed && counters.open() == 0) bracket_start = std::chrono::steady_clock::now();
     ++counters.entries;
 }
 void KRN_PPEXT(void) {
     ++counters.exits;
-    if (counters.open() == 0)
+    if (brackets_timed && counters.open() == 0)
         counters.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - bracket_start).count();
 }
 void KRN_PPITER(void) { ++counters.iterations; }
