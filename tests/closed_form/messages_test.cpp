@@ -138,6 +138,9 @@ TEST_F(ClosedFormTest, EveryMessageWithItsStatus) {
           b + "PSQ = -3.2425E+06 DISCHARGE PRESSURE SET TO  1.0597E+03", b + "THE SMITH EQUATION MAY WORK FOR THIS PROBLEM",
           b + "IF SHORTER PIPE SECTIONS ARE USED."},
          0, 1},
+        // Its inlet counterpart has no case: upstream the friction term is added to e^S POUT^2,
+        // and both are at least 0 for any pipe of positive length and diameter, so the square of
+        // the inlet pressure is never negative.
 
         // PIPGEQ
         {"property failure at the first guess",
@@ -171,6 +174,26 @@ TEST_F(ClosedFormTest, EveryMessageWithItsStatus) {
          {b + "WEYMOUTH    EQUATION PRESSURE DROP NOT CONVERGED AFTER", b + "31 ITERATIONS.",
           b + "**** BEST ESTIMATE WILL BE USED.", b + "THIS HAS RESULTED IN A FLOWRATE ERROR OF  1.994864E+07 SCF/DAY."},
          0, 0},
+
+        // A 60000 ft rise gives s = 2.6894: above 9/4 the AGA radicand S2 - s Pbar^2 is below
+        // P1^2 (1 - 4 s / 9) at every inlet pressure, so the search upstream steps the inlet
+        // pressure up from the static-head floor to 10892.6 psia without a flow and leaves it
+        // at the known outlet pressure.
+        {"AGA elevation term beyond every inlet pressure, upstream",
+         [](ClosedFormSegment& s, FlashContext& ctx) {
+             imp(3, [](ClosedFormSegment& s) {
+                 fkeys1(IDIR) = -1;
+                 s.pin = 0.0;
+                 s.pout = 1000.0;
+                 s.length = 60000.0;
+                 s.theta = deg(90.0);
+             })(s, ctx);
+             EXPECT_EQ(s.pin, 1000.0);
+             EXPECT_EQ(s.pout, 1000.0);
+             EXPECT_EQ(s.dpelev, 0.0);
+             EXPECT_EQ(s.dpfric, 0.0);
+         },
+         {b + "SQUARE-ROOT ARGUMENT IN AGA (EXXON) EQUATION = -2.6368E+07", b + "ZERO FLOW PREDICTED."}, 0, 1},
 
         // PIPAGT
         {"AGA factor of a zero Reynolds number",
