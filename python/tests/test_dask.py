@@ -2,6 +2,8 @@
 # serial sweep, case by case, also when a worker is killed in the middle of the sweep.
 import os
 import signal
+import subprocess
+import sys
 import threading
 import time
 
@@ -10,7 +12,7 @@ import pytest
 distributed = pytest.importorskip("distributed")
 
 import pipeseg
-from conftest import FLOWLINE, same_rows
+from conftest import EXAMPLES, FLOWLINE, same_rows
 
 VARY = ["known.mass_flow=10..40 kg/s:6", "pipe.diameter=8 in,10 in,-1 in"]
 
@@ -53,3 +55,14 @@ def test_a_worker_killed_in_the_middle_of_the_sweep_loses_no_case(client):
     t.join(timeout=300)
     assert not t.is_alive()
     same_rows(list(result["rows"]), list(serial))
+
+
+def test_the_example_study_runs_on_a_cluster_of_its_own():
+    # Dask's worker processes import the script afresh: the study runs once, in its own process,
+    # instead of each worker starting a cluster of its own.
+    study = EXAMPLES[0].parent / "python_study.py"
+    p = subprocess.run([sys.executable, str(study), "--dask", "2"], capture_output=True, text=True, timeout=120)
+    assert p.returncode == 0, p.stderr
+    assert p.stdout.count("refused: key 'pipe.length'") == 1
+    rows = [line for line in p.stdout.splitlines() if " kg/s " in line]
+    assert len(rows) == 10 and all(row.endswith(" calculated") for row in rows), p.stdout
