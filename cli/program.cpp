@@ -170,11 +170,16 @@ int run(std::span<const std::string_view> args, std::ostream& out, std::ostream&
         return kExitUsage;
     }
     const CaseFile& c = *parsed.value;
-    bool points = false;
-    for (const app::SegmentCase& sc : app::segment_cases(c.line())) points = points || app::profile_points(sc.method) > 0;
+    bool points = false, equations = true;
+    for (const app::SegmentCase& sc : app::segment_cases(c.line())) {
+        points = points || app::profile_points(sc.method) > 0;
+        equations = equations && sc.method.equation.has_value();
+    }
     if ((profile || plot) && !points) {
+        // An equation calculates the far end in one step, with no points between.
         err << "pipeseg: " << shown(*path) << ": " << (profile ? "--profile" : "--plot")
-            << " needs profile points, and the case records none (profile_points = 0)\n";
+            << " needs profile points, and the case records none ("
+            << (equations ? "a method.equation calculates no profile" : "profile_points = 0") << ")\n";
         return kExitUsage;
     }
 

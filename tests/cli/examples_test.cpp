@@ -851,14 +851,23 @@ TEST_F(CliTest, ReportShowsAShortProfile) {
     EXPECT_EQ(line, "");
 }
 
-// --profile with a case that records no profile is a usage error; nothing is written.
+// --profile with a case that records no profile is a usage error that says why; nothing is
+// written.
 TEST_F(CliTest, ProfileNeedsProfilePoints) {
-    for (const char* method : {"integrator = \"hamming\"\nprofile_points = 0\n", "profile_points = 0\n"}) {
+    const struct {
+        const char* method;
+        const char* why;
+    } cases[] = {
+        {"integrator = \"hamming\"\nprofile_points = 0\n", "profile_points = 0"},
+        {"profile_points = 0\n", "profile_points = 0"},
+        {"equation = \"weymouth\"\n", "a method.equation calculates no profile"},
+    };
+    for (const auto& [method, why] : cases) {
         const std::string file = write("case.toml", std::string(kValidCase) + "[method]\n" + method);
         const ProgramRun r = run({"run", file, "--profile", path("p.csv"), "--json", path("p.json")});
         EXPECT_EQ(r.status, kExitUsage) << method;
-        EXPECT_EQ(r.err, "pipeseg: " + file +
-                             ": --profile needs profile points, and the case records none (profile_points = 0)\n");
+        EXPECT_EQ(r.err, "pipeseg: " + file + ": --profile needs profile points, and the case records none (" + why +
+                             ")\n");
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(files(), std::vector<std::string>{"case.toml"});
         // Without --profile the same case runs, with no profile in the report.
