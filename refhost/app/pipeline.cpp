@@ -110,7 +110,10 @@ void add_profile_and_extremes(PipelineResult& out) {
             consider(out.max_mach, p.mach, p.distance, n);
         }
         if (!r.stored) continue;
-        for (const auto& [e, at] : {std::pair{&r.inlet, s.start}, std::pair{&r.outlet, s.start + s.length}}) {
+        // The outlet at the profile's last distance: a pipe with fittings runs along its
+        // equivalent length.
+        const double end = s.start + r.equivalent_length.value_or(s.length);
+        for (const auto& [e, at] : {std::pair{&r.inlet, s.start}, std::pair{&r.outlet, end}}) {
             consider(out.max_velocity, e->velocity, at, n);
             if (e->erosional_velocity > 0.0) consider(out.max_erosional_ratio, e->velocity / e->erosional_velocity, at, n);
         }

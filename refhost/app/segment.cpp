@@ -788,8 +788,12 @@ Result<SegmentResult> run_segment(const SegmentCase& c) {
         }
     };
     // The quantities that follow from the others.
+    // A pipe with fittings rises along its equivalent length by the real pipe's rise.
+    const double rise_per_length = r.equivalent_length && *r.equivalent_length > 0.0
+                                       ? c.pipe.length * std::sin(c.pipe.inclination) / *r.equivalent_length
+                                       : std::sin(c.pipe.inclination);
     auto derived = [&](ProfileRow& row) {
-        row.elevation = row.distance * std::sin(c.pipe.inclination);
+        row.elevation = row.distance * rise_per_length;
         row.mach = row.sonic_velocity > 0.0 ? row.velocity / row.sonic_velocity : kNaN;
         const double w = row.liquid_mass_flow + row.vapour_mass_flow;
         row.mass_quality = w > 0.0 ? row.vapour_mass_flow / w : kNaN;

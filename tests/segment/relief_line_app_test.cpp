@@ -9,6 +9,7 @@
 #include <string>
 
 #include "refhost/app/fittings.h"
+#include "refhost/app/pipeline.h"
 #include "refhost/app/relief.h"
 #include "refhost/app/segment.h"
 #include "refhost/services/services.h"
@@ -58,6 +59,36 @@ TEST(PipeFittings, PipeWithFittingsIsThePlainPipeOfItsEquivalentLength) {
     EXPECT_NEAR(f.outlet.pressure, p.outlet.pressure, 1e-6 * (c.known.pressure - p.outlet.pressure));
     ASSERT_FALSE(f.profile.empty());
     EXPECT_NEAR(f.profile.back().distance, *f.equivalent_length, 1e-9);
+}
+
+// A rising pipe with fittings: its profile runs along the equivalent length and climbs by the
+// real pipe's rise, which the elevation part of the drop is the head of; the highest velocity
+// of a line lies within that profile.
+TEST(PipeFittings, RisingPipeWithFittingsClimbsByItsRealRise) {
+    SegmentCase c = water_line();
+    c.pipe.inclination = std::asin(10.0 / 40.0);   // 10 m up over the 40 m pipe
+    c.fittings.list = {{.kind = FittingKind::Elbow, .count = 4}, {.kind = FittingKind::GateValve}};
+    c.fittings.connection = 2;
+    c.method.profile_points = 5;
+    const SegmentResult f = run(c);
+    ASSERT_TRUE(f.equivalent_length);
+    ASSERT_GT(*f.equivalent_length, c.pipe.length + 5.0);
+    ASSERT_FALSE(f.profile.empty());
+    EXPECT_NEAR(f.profile.back().distance, *f.equivalent_length, 1e-9);
+    EXPECT_NEAR(f.profile.back().elevation, 10.0, 1e-9);
+    const double rho = f.inlet.density;
+    EXPECT_NEAR(f.dp_elevation, rho * 9.80665 * 10.0, 0.002 * rho * 9.80665 * 10.0);
+
+    PipelineCase one;
+    one.line = c;
+    one.segments.resize(1);
+    one.segments[0].pipe = c.pipe;
+    const auto line = run_pipeline(one);
+    ASSERT_TRUE(line.ok()) << line.error();
+    ASSERT_EQ(line->max_velocity.segment, 1);
+    EXPECT_LE(line->max_velocity.distance, *f.equivalent_length + 1e-9);
+    EXPECT_NEAR(line->max_mach.distance, line->max_velocity.distance, 1e-9);
+    EXPECT_NEAR(line->profile.back().elevation, 10.0, 1e-9);
 }
 
 // A loss coefficient on a narrower diameter counts with the fourth power of the diameter
