@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/output_file.h"
@@ -186,16 +187,52 @@ std::string csv_number(double v) {
 
 std::string km_or_m(double m) { return m >= 1e3 ? f("%.4g km", m / 1e3) : f("%.4g m", m); }
 
-// "methane", in sentences: the first letter of an engine's message line in capitals only.
+// The unit an engine's message writes in capitals after a number ("50 K", "1.0E+05 PA"), as
+// it is written in a sentence; empty when the word is not one.
+std::string_view unit_spelling(std::string_view word) {
+    static constexpr std::pair<std::string_view, std::string_view> kUnits[] = {
+        {"K", "K"}, {"R", "R"}, {"F", "F"}, {"C", "C"}, {"PA", "Pa"}, {"KPA", "kPa"}, {"MPA", "MPa"},
+        {"BAR", "bar"}, {"PSI", "psi"}, {"PSIA", "psia"}, {"FT", "ft"}, {"M", "m"}, {"KG", "kg"}, {"J", "J"},
+        {"W", "W"}};
+    for (const auto& [caps, written] : kUnits)
+        if (word == caps) return written;
+    return {};
+}
+
+// "methane", in sentences: the first letter of an engine's message line in capitals only, and
+// the units after numbers as they are written.
 std::string sentence_case(std::string_view text) {
     std::string out;
     bool start = true;
-    for (char ch : text) {
+    for (size_t i = 0; i < text.size();) {
+        const char ch = text[i];
         const unsigned char u = static_cast<unsigned char>(ch);
-        if (out.empty() && ch == ' ') continue;
-        out.push_back(static_cast<char>(start ? std::toupper(u) : std::tolower(u)));
-        if (std::isalpha(u)) start = false;
+        if (out.empty() && ch == ' ') {
+            ++i;
+            continue;
+        }
+        if (std::isalpha(u)) {
+            size_t end = i;
+            while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+            const std::string_view word = text.substr(i, end - i);
+            const bool after_number = out.size() >= 2 && out.back() == ' ' &&
+                                      std::isdigit(static_cast<unsigned char>(out[out.size() - 2]));
+            const std::string_view unit = after_number ? unit_spelling(word) : std::string_view();
+            if (!unit.empty()) {
+                out += unit;
+            } else {
+                for (size_t k = 0; k < word.size(); ++k) {
+                    const unsigned char w = static_cast<unsigned char>(word[k]);
+                    out.push_back(static_cast<char>(start && k == 0 ? std::toupper(w) : std::tolower(w)));
+                }
+            }
+            start = false;
+            i = end;
+            continue;
+        }
+        out.push_back(ch);
         if (ch == '.') start = true;
+        ++i;
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;

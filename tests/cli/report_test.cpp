@@ -188,6 +188,23 @@ TEST(Report, JsonOfAFailedRunHasNullsWhereNothingWasCalculated) {
     EXPECT_TRUE(d["flow_solve"].is_null());
 }
 
+// An engine's message in capitals reads as a sentence: its first letter in capitals, the
+// rest in lower case but for the units after numbers.
+TEST(Report, EngineMessageReadsAsASentenceWithItsUnits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  TEMPERATURE 50 K BELOW THE LOWEST OF THE HOST", "Temperature 50 K below the lowest of the host."},
+        {"PRESSURE 1.0E+05 PA OR 14.5 PSIA. RISE 3 FT", "Pressure 1.0E+05 Pa or 14.5 psia. Rise 3 ft."},
+        {"NOT CONVERGED AFTER 20 ITERATIONS, K NOT SET", "Not converged after 20 iterations, k not set."},
+    };
+    for (const auto& [line, expected] : cases) {
+        app::SegmentResult r;
+        r.reports = {{.routine = "PIPXYZ", .severity = 3, .number = 9, .lines = {line}}};
+        const std::vector<std::string> s = plain_messages(r);
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_EQ(s[0], std::string("PIPXYZ warning 9: ") + expected);
+    }
+}
+
 TEST(Report, TextReportCarriesStatusEndsAndEveryMessage) {
     const app::SegmentResult r = a_result();
     const CaseFile c = a_case();
