@@ -9,7 +9,6 @@
 #include "fuzz/fuzz_input.h"
 #include "properties/property_state.h"
 #include "pipeseg/pipeseg.h"
-#include "refhost/kernel/kernel_api.h"
 #include "state/shared_state.h"
 
 namespace {
@@ -285,12 +284,7 @@ void fuzz_one(Bytes& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        refhost::kernel::sink_discard(refhost::kernel::Channel::Report);
-        refhost::kernel::sink_discard(refhost::kernel::Channel::Diagnostic);
-        return true;
-    }();
-    (void)quiet;
+    pip::fuzzing::quiet_engine();
     Bytes in(data, size);
     for (int k = 0; k < 16 && !in.empty(); ++k) fuzz_one(in);
     return 0;

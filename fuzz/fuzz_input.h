@@ -9,7 +9,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "refhost/kernel/kernel_api.h"
+
 namespace pip::fuzzing {
+
+// The engine's report and diagnostic lines go nowhere: a fuzzer writes millions of them. Once a
+// process; call it at the top of each input.
+inline void quiet_engine() {
+    static const bool quiet = [] {
+        refhost::kernel::sink_discard(refhost::kernel::Channel::Report);
+        refhost::kernel::sink_discard(refhost::kernel::Channel::Diagnostic);
+        return true;
+    }();
+    (void)quiet;
+}
 
 // The input, read front to back; past its end every value is zero.
 class Bytes {

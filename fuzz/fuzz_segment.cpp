@@ -18,7 +18,6 @@
 #include "refhost/app/app.h"
 #include "refhost/app/segment.h"
 #include "refhost/kernel/faults.h"
-#include "refhost/kernel/kernel_api.h"
 #include "integration/prmt.h"
 #include "properties/fluid.h"
 #include "state/shared_state.h"
@@ -260,12 +259,7 @@ void run(Bytes& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        refhost::kernel::sink_discard(refhost::kernel::Channel::Report);
-        refhost::kernel::sink_discard(refhost::kernel::Channel::Diagnostic);
-        return true;
-    }();
-    (void)quiet;
+    pip::fuzzing::quiet_engine();
     Bytes in(data, size);
     run(in);
     return 0;
